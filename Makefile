@@ -1,0 +1,48 @@
+# Kickturn: the two commands of the README, and a few helpers.
+#   make play   install what is missing, build, start the game
+#   make test   install what is missing, build, run every test
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+# Debian 12 packages the build needs. `deps` installs the ones not yet present.
+PACKAGES = build-essential cmake pkg-config git \
+           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
+           nlohmann-json3-dev libglm-dev libcli11-dev
+
+SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+
+.PHONY: play test deps configure build bench test-asan format clean
+
+play: build
+	./$(BUILD)/kickturn
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+bench: build
+	./$(BUILD)/kt_bench
+
+# Address and undefined-behaviour sanitizers, in a build folder of their own.
+test-asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DKICKTURN_SANITIZE=ON -DKICKTURN_BENCH=OFF"
+
+format:
+	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+clean:
+	rm -rf $(BUILD)

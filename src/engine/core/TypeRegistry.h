@@ -1,0 +1,96 @@
+// What the engine knows about each component and record type: its name, how to create it, its editor
+// fields and its named operations.
+//
+// Types register once (see engine/scene/Reflect.h); the scene loader sets fields from data by name,
+// `Invoke` and events set in data call operations by name. The registry is process-wide and filled by
+// static registration before `main` runs; it is read-only afterwards.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+namespace kt {
+
+class Component;
+class GameObject;
+class FieldReader;
+using Json = nlohmann::ordered_json;
+
+// The argument of an operation called from data: none, an int, a float, a string or a bool.
+using OperationArg = std::variant<std::monostate, int, float, std::string, bool>;
+enum class ArgKind { None, Int, Float, String, Bool };
+std::string_view ArgKindName(ArgKind kind);
+
+struct FieldInfo {
+    std::string name;
+    // Reads `value` into the field of `object` (a pointer to the declaring type); false after reporting
+    // the problem to the reader.
+    std::function<bool(void* object, const Json& value, FieldReader& reader)> read;
+};
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(void* object, const OperationArg& arg)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    bool isComponent = false;
+    std::optional<std::type_index> base; // a registered base type whose fields and operations it inherits
+    // For components: adds a default-constructed instance to an object.
+    std::function<Component*(GameObject&)> add;
+    // For components: the pointer to the declaring type's part of a component of this type.
+    std::function<void*(Component*)> fromComponent;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    // Own fields first, then those inherited; nullptr when absent.
+    const FieldInfo* FindField(std::string_view field, const TypeInfo** owner = nullptr) const;
+    const OperationInfo* FindOperation(std::string_view operation, const TypeInfo** owner = nullptr) const;
+    const TypeInfo* baseInfo() const;
+    bool IsA(const TypeInfo& other) const;
+};
+
+struct EnumInfo {
+    std::string name;
+    bool isFlags = false;
+    std::vector<std::pair<std::string, int64_t>> members; // in declaration order
+
+    std::optional<int64_t> ValueOf(std::string_view member) const;
+    std::string NameOf(int64_t value) const; // "A|B" for flags; the number when no member matches
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+
+    void Add(std::unique_ptr<TypeInfo> info);
+    void AddEnum(std::type_index type, EnumInfo info);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const EnumInfo* FindEnum(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+    std::map<std::type_index, const TypeInfo*> byType_;
+    std::map<std::type_index, EnumInfo> enums_;
+};
+
+// Calls `operation` on `component` with `arg`; logs an error and returns false when the type has no
+// such operation or the argument does not fit it.
+bool CallOperation(Component& component, std::string_view operation, const OperationArg& arg = {});
+
+} // namespace kt

@@ -1,0 +1,53 @@
+// Builds objects from a scene or template file.
+//
+// File format (scenes and templates alike; a template has exactly one top-level object):
+//     {"objects": [
+//         {"name": "Rider", "id": "rider", "active": true, "tag": "Player", "layer": "Default",
+//          "position": [0, 1, 0], "euler": [0, 90, 0] | "rotation": [x, y, z, w], "scale": [1, 1, 1],
+//          "components": [{"type": "Spinner", "enabled": true, "fields": {"degreesPerSecond": 90}}],
+//          "children": [ ... ]},
+//         {"template": "rider", "name": "Rider 2", "position": [4, 1, 0],
+//          "overrides": [{"object": "Board/FrontAxle", "component": "Spinner", "fields": {...}}],
+//          "children": [ ... ]}
+//     ]}
+// Poses are local to the parent. References in fields are paths from the file's own top-level
+// objects ("Rider/Board") or ids ("#rider"); references inside a template resolve within the
+// template, and a scene's references may reach into its template instances by path.
+//
+// Building happens with Awake suspended: every object is created, every field set and every reference
+// resolved first; on any problem everything built is removed again and the first problem returned.
+// The caller then awakens the objects (OnValidate, then Awake and OnEnable in hierarchy order) or
+// discards them.
+#pragma once
+
+#include "engine/core/Result.h"
+#include "engine/scene/JsonSource.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+class Engine;
+class GameObject;
+class Transform;
+
+struct BuiltObjects {
+    std::vector<GameObject*> roots; // the file's top-level objects
+    std::vector<GameObject*> all;   // every object, in hierarchy order
+};
+
+class SceneBuilder {
+public:
+    // Builds, leaving Awake for `Awaken`. Templates named in the file are fetched through `templates`.
+    using TemplateSource = std::function<Result<const JsonSource*>(const std::string& name)>;
+    static Result<BuiltObjects> Build(const JsonSource& source, const TemplateSource& templates,
+                                      Transform* parent = nullptr);
+
+    // OnValidate of every component, then Awake and OnEnable in hierarchy order.
+    static void Awaken(const BuiltObjects& built);
+    static void Discard(const BuiltObjects& built);
+};
+
+} // namespace kt
