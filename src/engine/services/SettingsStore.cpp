@@ -103,9 +103,7 @@ std::string ImmutableUri(const std::string& path) {
 }
 
 // Runs statements that return nothing, or whose rows do not matter.
-int Execute(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+int Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // The first column of the first row; "" when there is no row.
 int QueryText(sqlite3* db, const char* sql, std::string& text) {
@@ -194,9 +192,9 @@ struct SettingsStore::Database {
     void Delete(std::string_view key);
     void DeleteAll();
 
-  private:
+private:
     // Checks the file and loads its rows without writing to it; false, with the problem, if it is unusable.
-    static bool Inspect(const std::string& name, int flags, Values& values, Problem& problem);
+    static bool Examine(const std::string& name, int flags, Values& values, Problem& problem);
     static int CheckSchema(sqlite3* db, bool& hasTable, std::string& mismatch);
     static int Load(sqlite3* db, Values& values);
     int Prepare();
@@ -204,7 +202,7 @@ struct SettingsStore::Database {
     void Run(sqlite3_stmt* stmt, int bindResult, std::string_view action, std::string_view key);
 };
 
-bool SettingsStore::Database::Inspect(const std::string& name, int flags, Values& values, Problem& problem) {
+bool SettingsStore::Database::Examine(const std::string& name, int flags, Values& values, Problem& problem) {
     Connection reader;
     int rc = Connect(name, SQLITE_OPEN_READONLY | flags, reader.db);
     std::string check;
@@ -243,12 +241,12 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::Open(const std
 
     // A first look through a read-only connection, which cannot checkpoint, truncate or delete anything:
     // a damaged file and its -wal are moved aside exactly as they were found.
-    if (!isNewFile && !Inspect(path, 0, values, problem)) {
+    if (!isNewFile && !Examine(path, 0, values, problem)) {
         values.clear();
         // In a folder we may not write, a WAL reader cannot create its -shm. An immutable reader needs
         // none; it also ignores the -wal and other writers, so what it reads only serves this session.
         Problem ignored;
-        if (!problem.corrupt && !Inspect(ImmutableUri(path), SQLITE_OPEN_URI, values, ignored))
+        if (!problem.corrupt && !Examine(ImmutableUri(path), SQLITE_OPEN_URI, values, ignored))
             values.clear();
         return nullptr;
     }
@@ -324,7 +322,8 @@ int SettingsStore::Database::Load(sqlite3* db, Values& values) {
         const int valueType = sqlite3_column_type(rows.stmt, 2);
         const bool isNumber = valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT;
         const char* problem = nullptr;
-        switch (static_cast<StoredType>(sqlite3_column_int(rows.stmt, 1))) {
+        const sqlite3_int64 type = sqlite3_column_int64(rows.stmt, 1); // out of range reads as 0, no type
+        switch (type >= INT_MIN && type <= INT_MAX ? static_cast<StoredType>(type) : StoredType{}) {
         case StoredType::Int: {
             const sqlite3_int64 number = sqlite3_column_int64(rows.stmt, 2);
             if (valueType != SQLITE_INTEGER || number < INT_MIN || number > INT_MAX)
@@ -347,9 +346,7 @@ int SettingsStore::Database::Load(sqlite3* db, Values& values) {
             else
                 values.insert_or_assign(std::move(key), ColumnText(rows.stmt, 2));
             break;
-        default:
-            problem = "unknown type";
-            break;
+        default: problem = "unknown type"; break;
         }
         if (problem) Log::Warning("settings: ignoring stored '", key, "': ", problem);
     }
@@ -368,14 +365,15 @@ int SettingsStore::Database::Prepare() {
 
 void SettingsStore::Database::Save(std::string_view key, const Value& value) {
     int rc = BindText(upsert, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(value.index()) + 1);
-    if (rc == SQLITE_OK) {
-        if (const int* number = std::get_if<int>(&value))
-            rc = sqlite3_bind_int(upsert, 3, *number);
-        else if (const float* real = std::get_if<float>(&value))
-            rc = sqlite3_bind_double(upsert, 3, *real);
-        else
-            rc = BindText(upsert, 3, std::get<std::string>(value));
+    if (const int* number = std::get_if<int>(&value)) {
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(StoredType::Int));
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 3, *number);
+    } else if (const float* real = std::get_if<float>(&value)) {
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(StoredType::Float));
+        if (rc == SQLITE_OK) rc = sqlite3_bind_double(upsert, 3, *real); // exact: every float is a double
+    } else {
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(StoredType::String));
+        if (rc == SQLITE_OK) rc = BindText(upsert, 3, std::get<std::string>(value));
     }
     Run(upsert, rc, "save", key);
 }
@@ -384,9 +382,7 @@ void SettingsStore::Database::Delete(std::string_view key) {
     Run(remove, BindText(remove, 1, key), "delete", key);
 }
 
-void SettingsStore::Database::DeleteAll() {
-    Run(removeAll, SQLITE_OK, "delete all settings", {});
-}
+void SettingsStore::Database::DeleteAll() { Run(removeAll, SQLITE_OK, "delete all settings", {}); }
 
 void SettingsStore::Database::Run(sqlite3_stmt* stmt, int bindResult, std::string_view action,
                                   std::string_view key) {
@@ -475,9 +471,7 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
     return text ? *text : std::string(defaultValue);
 }
 
-bool SettingsStore::HasKey(std::string_view key) const {
-    return Find(key) != nullptr;
-}
+bool SettingsStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
 void SettingsStore::Set(std::string_view key, Value value) {
     auto it = values_.find(key);
@@ -488,9 +482,7 @@ void SettingsStore::Set(std::string_view key, Value value) {
     if (database_) database_->Save(key, it->second);
 }
 
-void SettingsStore::SetInt(std::string_view key, int value) {
-    Set(key, value);
-}
+void SettingsStore::SetInt(std::string_view key, int value) { Set(key, value); }
 
 void SettingsStore::SetFloat(std::string_view key, float value) {
     // SQLite stores a NaN as NULL, so it could not come back; refuse it here rather than lose it there.
@@ -501,9 +493,7 @@ void SettingsStore::SetFloat(std::string_view key, float value) {
     Set(key, value);
 }
 
-void SettingsStore::SetString(std::string_view key, std::string_view value) {
-    Set(key, std::string(value));
-}
+void SettingsStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
 
 void SettingsStore::DeleteKey(std::string_view key) {
     if (const auto it = values_.find(key); it != values_.end()) values_.erase(it);

@@ -6,10 +6,12 @@
 // survives a crash, a kill -9 or a power cut. A write costs a disk flush, so call it when a value changes,
 // not every frame.
 //
-// The store never stops the game. A damaged file is moved aside as "settings.db.corrupt-N" and a fresh one
-// is started; a folder that cannot be written gives a store that lives in memory for this session; a write
-// that fails later is logged and the value is kept in memory. Log lines name keys, never values: some
-// keys may hold personal data. Main thread only.
+// The store never stops the game. A damaged file (not a database, failing `PRAGMA quick_check`, or a
+// settings table of another shape) is moved aside as "settings.db.corrupt-N" and a fresh one is started. A
+// folder or file that cannot be written gives a store that lives in memory for this session, starting
+// from whatever could be read. A write that fails later is logged and the value is kept in memory. Rows
+// that do not fit their type are skipped with a warning. Log lines name keys, never values: some keys
+// may hold personal data. Main thread only.
 #pragma once
 
 #include <functional>
@@ -22,7 +24,7 @@
 namespace kt {
 
 class SettingsStore {
-  public:
+public:
     // Opens (or creates) folder/"settings.db", creating the folder if needed. Never fails; see above.
     static std::unique_ptr<SettingsStore> Open(const std::string& folder);
     static std::unique_ptr<SettingsStore> OpenInMemory();
@@ -49,7 +51,7 @@ class SettingsStore {
     // The database file; "" when in memory.
     const std::string& path() const { return path_; }
 
-  private:
+private:
     struct Database;
     using Value = std::variant<int, float, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;

@@ -1,0 +1,178 @@
+#include "TestEngine.h"
+
+#include "engine/core/Find.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+
+#include <gtest/gtest.h>
+
+namespace kt {
+namespace {
+
+using test::Calls;
+using test::CallsOf;
+using test::MakeRecorder;
+using test::Recorder;
+using Seq = std::vector<std::string>;
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { Calls().clear(); }
+    Engine engine{test::Options()};
+};
+
+TEST_F(Lifecycle, CreationRunsAwakeAndOnEnableAtOnceThenStartBeforeTheFirstStep) {
+    MakeRecorder("a");
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable"}));
+    engine.Frame(0.02);
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate"}));
+    engine.Frame(0.01); // no fixed step is due
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "Update",
+                                 "LateUpdate"}));
+}
+
+TEST_F(Lifecycle, PassesRunInCreationOrder) {
+    MakeRecorder("first");
+    MakeRecorder("second");
+    Calls().clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(Calls(), (Seq{"first:Start", "second:Start", "first:FixedUpdate", "second:FixedUpdate",
+                            "first:Update", "second:Update", "first:LateUpdate", "second:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentIsNotUpdatedAndStartsWhenEnabled) {
+    Recorder* r = MakeRecorder("a");
+    r->SetEnabled(false);
+    engine.RunFrames(3, 0.02);
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "OnDisable"}));
+    Calls().clear();
+    r->SetEnabled(true);
+    engine.Frame(0.02);
+    EXPECT_EQ(CallsOf("a"), (Seq{"OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectAwakensOnlyWhenActivated) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    MakeRecorder("child", parent);
+    engine.Frame(0.02);
+    EXPECT_TRUE(CallsOf("child").empty());
+    parent->SetActive(true);
+    EXPECT_EQ(CallsOf("child"), (Seq{"Awake", "OnEnable"}));
+}
+
+TEST_F(Lifecycle, DeactivationReachesChildrenAndKeepsTheirOwnFlags) {
+    GameObject* root = GameObject::Create("root");
+    Recorder* a = MakeRecorder("a", root);
+    Recorder* b = MakeRecorder("b", root);
+    b->gameObject().SetActive(false);
+    Calls().clear();
+
+    root->SetActive(false);
+    EXPECT_EQ(Calls(), (Seq{"a:OnDisable"}));
+    EXPECT_FALSE(a->gameObject().activeInHierarchy());
+    EXPECT_TRUE(a->gameObject().activeSelf());
+    engine.Frame(0.02);
+    EXPECT_EQ(Calls(), (Seq{"a:OnDisable"}));
+
+    root->SetActive(true);
+    EXPECT_EQ(Calls(), (Seq{"a:OnDisable", "a:OnEnable"}));
+    EXPECT_FALSE(b->gameObject().activeInHierarchy());
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
+    Recorder* victim = MakeRecorder("victim");
+    MakeRecorder("child", &victim->gameObject());
+    Ref<Recorder> ref(victim);
+    Ref<GameObject> objectRef(&victim->gameObject());
+    engine.Frame(0.02);
+    Calls().clear();
+
+    // Destroyed in the middle of a frame: the frame finishes with it, then it is gone.
+    struct Killer : Component {
+        GameObject* target = nullptr;
+        void Update() override {
+            Destroy(target);
+            Calls().push_back(std::string("killer:alive=") + (target->GetComponent<Recorder>() ? "yes" : "no"));
+        }
+    };
+    GameObject* k = GameObject::Create("killer");
+    k->AddComponent<Killer>()->target = &victim->gameObject();
+    engine.Frame(0.02);
+
+    EXPECT_EQ(Calls(), (Seq{"victim:FixedUpdate", "child:FixedUpdate", "victim:Update", "child:Update",
+                            "killer:alive=yes", "victim:LateUpdate", "child:LateUpdate", "victim:OnDisable",
+                            "child:OnDisable", "victim:OnDestroy", "child:OnDestroy"}));
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_FALSE(objectRef);
+    EXPECT_EQ(engine.world().Find("victim"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyAfterADelayWaitsForTheDelay) {
+    struct Case {
+        double timeScale;
+        int framesUntilGone; // frames of 0.02 s real time
+    };
+    for (const Case c : {Case{1.0, 50}, Case{0.5, 100}}) {
+        SCOPED_TRACE(c.timeScale);
+        Time::SetTimeScale(c.timeScale);
+        GameObject* object = GameObject::Create("doomed");
+        Ref<GameObject> ref(object);
+        Destroy(object, 1.0);
+        engine.RunFrames(c.framesUntilGone - 1, 0.02);
+        EXPECT_TRUE(ref);
+        engine.Frame(0.02);
+        EXPECT_FALSE(ref);
+    }
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
+    Recorder* r = MakeRecorder("a");
+    GameObject& object = r->gameObject();
+    Destroy(r);
+    engine.Frame(0.02);
+    EXPECT_EQ(object.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
+                                 "OnDestroy"}));
+    Calls().clear();
+    engine.Frame(0.02);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(Lifecycle, ObjectMadeDuringAPassFirstRunsOnTheNextPass) {
+    struct Maker : Component {
+        bool made = false;
+        void Update() override {
+            if (!made) MakeRecorder("late");
+            made = true;
+        }
+    };
+    GameObject::Create("maker")->AddComponent<Maker>();
+    engine.Frame(0.02);
+    // Made in Update: woken at once; nothing more until Start, at the next pass's beginning.
+    EXPECT_EQ(CallsOf("late"), (Seq{"Awake", "OnEnable"}));
+    Calls().clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(CallsOf("late"), (Seq{"Start", "FixedUpdate", "Update", "LateUpdate"}));
+}
+
+TEST_F(Lifecycle, FindsFirstComponentOfATypeAndTheMainCamera) {
+    MakeRecorder("one")->SetEnabled(false);
+    Recorder* two = MakeRecorder("two");
+    MakeRecorder("three");
+    EXPECT_EQ(FindObjectOfType<Recorder>(), two);
+    EXPECT_EQ(FindObjectsOfType<Recorder>().size(), 2u);
+    EXPECT_EQ(FindObjectsOfType<Recorder>(true).size(), 3u);
+
+    GameObject::Create("side camera")->AddComponent<Camera>();
+    GameObject* main = GameObject::Create("main camera");
+    Camera* camera = main->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), nullptr); // not tagged yet
+    main->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), camera);
+}
+
+} // namespace
+} // namespace kt
