@@ -18,7 +18,7 @@ constexpr int kKeyCount = 100; // a full options menu and then some
 
 // A fresh folder for one benchmark run, removed afterwards.
 class BenchFolder {
-  public:
+public:
     explicit BenchFolder(const char* name)
         : path_(fs::temp_directory_path() /
                 ("kickturn-bench-" + std::string(name) + "-" + std::to_string(getpid()))) {
@@ -29,7 +29,7 @@ class BenchFolder {
     BenchFolder& operator=(const BenchFolder&) = delete;
     std::string path() const { return path_.string(); }
 
-  private:
+private:
     fs::path path_;
 };
 

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kt {
@@ -89,7 +90,7 @@ bool ReadAck(int fd, int& value) {
 
 // Each test gets a fresh folder of its own, removed afterwards.
 class SettingsStoreTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         root_ = fs::path(testing::TempDir()) /
@@ -97,7 +98,14 @@ class SettingsStoreTest : public testing::Test {
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        // A test that stopped half-way may have left something read-only.
+        std::error_code error;
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, error);
+        for (const auto& entry : fs::recursive_directory_iterator(root_, error))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, error);
+        fs::remove_all(root_, error);
+    }
 
     std::string Folder(const std::string& name = "store") const { return (root_ / name).string(); }
     fs::path DbFile(const std::string& name = "store") const { return root_ / name / "settings.db"; }
@@ -106,71 +114,28 @@ class SettingsStoreTest : public testing::Test {
 };
 
 TEST_F(SettingsStoreTest, ReadsGiveTheStoredValueOfTheirTypeElseTheDefault) {
+    using Held = std::variant<std::monostate, int, float, std::string>; // what "k" should hold afterwards
     struct Case {
         const char* name;
         std::function<void(SettingsStore&)> write;
-        std::optional<int> asInt;
-        std::optional<float> asFloat;
-        std::optional<std::string> asString;
+        Held held;
         bool keepsOther = true;
     };
+    // clang-format off
     const Case cases[] = {
-        {"int", [](SettingsStore& s) { s.SetInt("k", -42); }, -42, {}, {}},
-        {"float", [](SettingsStore& s) { s.SetFloat("k", 0.1f); }, {}, 0.1f, {}},
-        {"digits are a string", [](SettingsStore& s) { s.SetString("k", "7"); }, {}, {}, "7"},
-        {"empty string", [](SettingsStore& s) { s.SetString("k", ""); }, {}, {}, ""},
-        {"int becomes string",
-         [](SettingsStore& s) {
-             s.SetInt("k", 3);
-             s.SetString("k", "three");
-         },
-         {},
-         {},
-         "three"},
-        {"string becomes float",
-         [](SettingsStore& s) {
-             s.SetString("k", "x");
-             s.SetFloat("k", 2.5f);
-         },
-         {},
-         2.5f,
-         {}},
-        {"float becomes int",
-         [](SettingsStore& s) {
-             s.SetFloat("k", 2.5f);
-             s.SetInt("k", 0);
-         },
-         0,
-         {},
-         {}},
-        {"deleted",
-         [](SettingsStore& s) {
-             s.SetInt("k", 1);
-             s.DeleteKey("k");
-         },
-         {},
-         {},
-         {}},
-        {"absent key deleted", [](SettingsStore& s) { s.DeleteKey("k"); }, {}, {}, {}},
-        {"delete all",
-         [](SettingsStore& s) {
-             s.SetString("k", "x");
-             s.DeleteAll();
-         },
-         {},
-         {},
-         {},
-         false},
-        {"set after delete all",
-         [](SettingsStore& s) {
-             s.DeleteAll();
-             s.SetInt("k", 5);
-         },
-         5,
-         {},
-         {},
-         false},
+        {"int", [](SettingsStore& s) { s.SetInt("k", -42); }, -42},
+        {"float", [](SettingsStore& s) { s.SetFloat("k", 0.1f); }, 0.1f},
+        {"digits are a string", [](SettingsStore& s) { s.SetString("k", "7"); }, "7"},
+        {"empty string", [](SettingsStore& s) { s.SetString("k", ""); }, ""},
+        {"int becomes string", [](SettingsStore& s) { s.SetInt("k", 3); s.SetString("k", "three"); }, "three"},
+        {"string becomes float", [](SettingsStore& s) { s.SetString("k", "x"); s.SetFloat("k", 2.5f); }, 2.5f},
+        {"float becomes int", [](SettingsStore& s) { s.SetFloat("k", 2.5f); s.SetInt("k", 0); }, 0},
+        {"deleted", [](SettingsStore& s) { s.SetInt("k", 1); s.DeleteKey("k"); }, {}},
+        {"absent key deleted", [](SettingsStore& s) { s.DeleteKey("k"); }, {}},
+        {"delete all", [](SettingsStore& s) { s.SetString("k", "x"); s.DeleteAll(); }, {}, false},
+        {"set after delete all", [](SettingsStore& s) { s.DeleteAll(); s.SetInt("k", 5); }, 5, false},
     };
+    // clang-format on
     for (const bool onFile : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(onFile ? "file: " : "memory: ") + c.name);
@@ -187,10 +152,13 @@ TEST_F(SettingsStoreTest, ReadsGiveTheStoredValueOfTheirTypeElseTheDefault) {
                     store.reset();
                     store = SettingsStore::Open(folder);
                 }
-                EXPECT_EQ(store->GetInt("k", 12345), c.asInt.value_or(12345));
-                EXPECT_EQ(store->GetFloat("k", 99.5f), c.asFloat.value_or(99.5f));
-                EXPECT_EQ(store->GetString("k", "default"), c.asString.value_or("default"));
-                EXPECT_EQ(store->HasKey("k"), c.asInt || c.asFloat || c.asString);
+                const int* asInt = std::get_if<int>(&c.held);
+                const float* asFloat = std::get_if<float>(&c.held);
+                const std::string* asString = std::get_if<std::string>(&c.held);
+                EXPECT_EQ(store->GetInt("k", 12345), asInt ? *asInt : 12345);
+                EXPECT_EQ(store->GetFloat("k", 99.5f), asFloat ? *asFloat : 99.5f);
+                EXPECT_EQ(store->GetString("k", "default"), asString ? *asString : "default");
+                EXPECT_EQ(store->HasKey("k"), c.held.index() != 0);
                 EXPECT_EQ(store->HasKey("other"), c.keepsOther);
             }
         }
@@ -489,7 +457,7 @@ TEST_F(SettingsStoreTest, SettingsThatCannotBeWrittenAreStillReadForTheSession) 
 
 // Stands in for a full disk: files may not grow past their present size until the scope ends.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         signal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
@@ -504,7 +472,7 @@ class FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-  private:
+private:
     rlimit saved_{};
     void (*signal_)(int) = SIG_DFL;
 };
@@ -543,7 +511,7 @@ TEST_F(SettingsStoreTest, NotANumberIsRefusedAndTheOldValueKept) {
 
 // Restores the environment variables it names when it goes out of scope.
 class EnvironmentGuard {
-  public:
+public:
     explicit EnvironmentGuard(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const char* value = std::getenv(name);
@@ -557,11 +525,13 @@ class EnvironmentGuard {
     EnvironmentGuard(const EnvironmentGuard&) = delete;
     EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
 
-  private:
+private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(SettingsStoreTest, UserDataDirFollowsTheEnvironmentAndIsCreated) {
+using DataDirTest = SettingsStoreTest;
+
+TEST_F(DataDirTest, UserDataDirFollowsTheEnvironmentAndIsCreated) {
     struct Case {
         const char* name;
         std::optional<std::string> kickturn, xdg, home;
