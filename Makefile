@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # Debian 12 packages the build needs. `deps` installs the ones not yet present.
 PACKAGES = build-essential cmake pkg-config git \
            libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libglm-dev libcli11-dev
+           nlohmann-json3-dev libglm-dev libcli11-dev libsdl2-dev libbullet-dev
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 

@@ -44,6 +44,8 @@ Engine::~Engine() {
     // Objects go first, while the scheduler and the services they may call in OnDestroy still exist.
     world_->DestroyAll();
     scheduler_->Clear();
+    systems_.clear();
+    while (!services_.empty()) services_.pop_back();
     g_current = previous_;
 }
 
@@ -64,7 +66,10 @@ SettingsStore& Engine::settings() {
 }
 
 void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+    systems_.push_back(system);
+    std::stable_sort(systems_.begin(), systems_.end(),
+                     [](const EngineSystem* a, const EngineSystem* b) { return a->order() < b->order(); });
 }
 
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace kt {
@@ -32,9 +35,11 @@ struct EngineOptions {
 };
 
 // A part of the platform (physics, input, rendering, audio) that the frame loop calls at fixed points.
+// Systems are called in increasing `order()`, then in the order they were added.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual int order() const { return 0; } // input 0, physics 100, rendering 200, audio 300
     virtual void BeginFrame() {}      // before the fixed steps: read devices
     virtual void BeginFixedStep() {}  // before the fixed updates of a step
     virtual void EndFixedStep() {}    // after them: step the physics, deliver trigger notices
@@ -69,11 +74,36 @@ public:
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
 
+    // A platform service of this engine (the physics world, the input layer, ...), made on first use
+    // with `T(Engine&)`. Services outlive every object of the world and are destroyed in reverse order
+    // of creation; one that is an EngineSystem is added to the frame loop.
+    template <class T> T& Service() {
+        const std::type_index key(typeid(T));
+        for (auto& [type, service] : services_)
+            if (type == key) return *static_cast<T*>(service.get());
+        auto made = std::make_unique<Holder<T>>(*this);
+        T& service = made->value;
+        services_.emplace_back(key, std::move(made));
+        if constexpr (std::is_base_of_v<EngineSystem, T>) AddSystem(&service);
+        return service;
+    }
+
     int targetFrameRate = 60;
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
 private:
+    struct AnyService {
+        virtual ~AnyService() = default;
+        void* get() { return Address(); }
+        virtual void* Address() = 0;
+    };
+    template <class T> struct Holder final : AnyService {
+        explicit Holder(Engine& engine) : value(engine) {}
+        void* Address() override { return &value; }
+        T value;
+    };
+
     void RunFixedSteps();
 
     EngineOptions options_;
@@ -85,6 +115,7 @@ private:
     std::unique_ptr<Layers> layers_;
     std::unique_ptr<SettingsStore> settings_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<AnyService>>> services_;
     Engine* previous_ = nullptr;
     bool quitRequested_ = false;
 };
