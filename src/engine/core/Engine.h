@@ -80,7 +80,7 @@ public:
     template <class T> T& Service() {
         const std::type_index key(typeid(T));
         for (auto& [type, service] : services_)
-            if (type == key) return *static_cast<T*>(service.get());
+            if (type == key) return *static_cast<T*>(service->get());
         auto made = std::make_unique<Holder<T>>(*this);
         T& service = made->value;
         services_.emplace_back(key, std::move(made));

@@ -90,6 +90,11 @@ TypeRegistry& TypeRegistry::Global() {
 }
 
 void TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
+    // Two types under one name would make scene data ambiguous; the first keeps the name.
+    if (byName_.count(info->name)) {
+        Log::Error("type '", info->name, "' is registered twice; keeping the first");
+        return;
+    }
     const TypeInfo* raw = info.get();
     byType_[info->type] = raw;
     byName_[info->name] = std::move(info);

@@ -26,7 +26,9 @@ bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldRea
     if (j.is_number_float()) {
         const double d = j.get<double>();
         if (std::floor(d) != d) return r.Fail("expected a whole number, got " + j.dump());
-        if (d < static_cast<double>(min) || d > static_cast<double>(max))
+        // Compared against max + 1: a 64-bit max rounds up to 2^63 as a double, and casting 2^63 back
+        // to an integer is undefined.
+        if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0)
             return r.Fail("the value " + j.dump() + " is out of range");
         out = static_cast<int64_t>(d);
         return true;
@@ -66,11 +68,14 @@ bool ReadEnum(const Json& j, int64_t& out, std::type_index type, FieldReader& r)
 
 bool ReadFloats(const Json& j, float* out, size_t count, FieldReader& r) {
     const std::string expected = "a list of " + std::to_string(count) + " numbers";
-    if (!j.is_array() || j.size() != count) return r.Expected(expected.c_str(), j);
+    if (!j.is_array()) return r.Expected(expected.c_str(), j);
+    if (j.size() != count)
+        return r.Fail("expected " + expected + ", got a list of " + std::to_string(j.size()));
     for (size_t i = 0; i < count; ++i) {
         if (!j[i].is_number()) {
-            FieldReader::Scope scope(r, std::to_string(i), "");
-            return r.Expected(expected.c_str(), j);
+            // Name the element, not the list: "field 'offset[1]': expected a number, got a string".
+            FieldReader::Scope scope(r, std::to_string(i), "[" + std::to_string(i) + "]");
+            return r.Expected("a number", j[i]);
         }
         out[i] = j[i].get<float>();
     }
@@ -262,7 +267,9 @@ bool ReadDataEvent(const Json& j, DataEvent& out, FieldReader& r) {
         FieldReader::Scope targetScope(r, "target", "");
         DataEvent::Call* target = &slot;
         r.Defer(PendingReference{
-            call["target"].get<std::string>(), r.Where(), "a component '" + componentName + "'",
+            call["target"].get<std::string>(),
+            r.Where(),
+            "component '" + componentName + "'",
             [type](GameObject& o) -> Object* {
                 for (const auto& c : o.components())
                     if (c->typeInfo() && c->typeInfo()->IsA(*type)) return c.get();

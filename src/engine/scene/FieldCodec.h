@@ -130,14 +130,14 @@ template <class T> bool ReadValue(const Json& j, T& out, FieldReader& r) {
         std::function<Object*(GameObject&)> pick;
         std::string wanted;
         if constexpr (std::is_same_v<Target, GameObject>) {
-            wanted = "an object";
+            wanted = "object";
             pick = [](GameObject& o) -> Object* { return &o; };
         } else if constexpr (std::is_same_v<Target, Transform>) {
-            wanted = "a transform";
+            wanted = "transform";
             pick = [](GameObject& o) -> Object* { return &o.transform(); };
         } else {
             static_assert(std::is_base_of_v<Component, Target>, "Ref fields refer to objects or components");
-            wanted = "a component '" + ComponentTypeName<Target>() + "'";
+            wanted = "component '" + ComponentTypeName<Target>() + "'";
             pick = [](GameObject& o) -> Object* { return o.GetComponent<Target>(); };
         }
         T* slot = &out;

@@ -23,7 +23,7 @@ class GameObject;
 struct PendingReference {
     std::string path;
     std::string where;  // "file:line: object 'A' component 'B' field 'c'"
-    std::string wanted; // for messages: "a component 'Camera'"
+    std::string wanted; // for messages, after "has no": "component 'Camera'"
     std::function<Object*(GameObject&)> pick;
     std::function<void(Object*)> assign;
     // Optional check once resolved (an operation name, say); returns a problem or "".

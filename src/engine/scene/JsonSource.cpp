@@ -1,7 +1,9 @@
 #include "engine/scene/JsonSource.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kt {
 
@@ -38,23 +40,78 @@ Result<JsonSource> JsonSource::Load(const std::string& path, std::string display
     return Parse(text.str(), std::move(displayName));
 }
 
+namespace {
+// The library's DOM builder, with errors taken as values: every failure (a syntax error, and also a
+// number too large for a double, which the library raises as a different exception) arrives here with
+// its byte offset.
+class DomBuilder final : public nlohmann::json_sax<Json> {
+public:
+    explicit DomBuilder(Json& root) : dom_(root, false) {}
+
+    bool null() override { return dom_.null(); }
+    bool boolean(bool v) override { return dom_.boolean(v); }
+    bool number_integer(number_integer_t v) override { return dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) override { return dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& text) override { return dom_.number_float(v, text); }
+    bool string(string_t& v) override { return dom_.string(v); }
+    bool binary(binary_t& v) override { return dom_.binary(v); }
+    bool start_object(std::size_t n) override { return dom_.start_object(n); }
+    bool key(string_t& v) override { return dom_.key(v); }
+    bool end_object() override { return dom_.end_object(); }
+    bool start_array(std::size_t n) override { return dom_.start_array(n); }
+    bool end_array() override { return dom_.end_array(); }
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& e) override {
+        errorByte = byte;
+        error = e.what();
+        return false;
+    }
+
+    std::size_t errorByte = 0;
+    std::string error;
+
+private:
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+};
+
+// The line of a byte offset as the library counts it (the offset of the character after the error).
+int LineAt(const std::string& text, size_t byte) {
+    int line = 1;
+    const size_t end = std::min(byte, text.size());
+    for (size_t i = 0; i + 1 < end; ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+// "[json.exception.parse_error.101] parse error at line 5, column 5: syntax error ..." becomes
+// "syntax error ...": our message names the line itself.
+std::string LibraryProblem(std::string what) {
+    if (const size_t close = what.find("] ");
+        what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        what = what.substr(close + 2);
+    if (const size_t colon = what.find(": "); what.rfind("parse error", 0) == 0 && colon != std::string::npos)
+        what = what.substr(colon + 2);
+    return what;
+}
+} // namespace
+
 Result<JsonSource> JsonSource::Parse(std::string text, std::string displayName) {
     JsonSource source;
     source.name_ = std::move(displayName);
+    DomBuilder builder(source.root_);
+    bool parsed = false;
     try {
-        source.root_ = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and drop the library's "[json.exception...]" prefix.
-        int line = 1;
-        const size_t end = std::min<size_t>(e.byte, text.size());
-        for (size_t i = 0; i + 1 < end; ++i)
-            if (text[i] == '\n') ++line;
-        std::string what = e.what();
-        if (const size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        return LoadError{source.name_ + ":" + std::to_string(line) + ": " + what};
+        parsed = Json::sax_parse(text, &builder);
+    } catch (const Json::exception& e) {
+        return LoadError{source.name_ + ": " + LibraryProblem(e.what())};
     }
-    source.IndexLines(text);
+    if (!parsed) {
+        if (builder.error.empty()) return LoadError{source.name_ + ": does not parse"};
+        return LoadError{source.name_ + ":" + std::to_string(LineAt(text, builder.errorByte)) + ": " +
+                         LibraryProblem(builder.error)};
+    }
+    if (const int line = source.IndexLines(text); line > 0)
+        return LoadError{source.name_ + ":" + std::to_string(line) + ": nested deeper than " +
+                         std::to_string(kMaxDepth) + " levels"};
     return source;
 }
 
@@ -74,14 +131,65 @@ std::string JsonSource::Where(const std::string& pointer) const {
 }
 
 namespace {
-// A scan of text that is already known to be valid JSON.
+// A scan of text that is already known to be valid JSON, noting the line on which each value starts.
+// It keeps its own stack rather than recursing, so that no file can exhaust the call stack.
 class LineScanner {
 public:
-    LineScanner(const std::string& text, std::unordered_map<std::string, int>& lines) : s_(text), lines_(lines) {}
+    LineScanner(const std::string& text, std::unordered_map<std::string, int>& lines, size_t maxDepth)
+        : s_(text), lines_(lines), maxDepth_(maxDepth) {}
 
-    void Run() {
+    // 0, or the line on which the nesting goes deeper than allowed.
+    int Run() {
+        struct Open {
+            std::string pointer;
+            size_t count = 0;
+            bool isObject = false;
+        };
+        std::vector<Open> open;
+        std::string pointer;
         SkipSpace();
-        Value("");
+        for (;;) {
+            // A value starts here.
+            lines_[pointer] = line_;
+            if (i_ >= s_.size()) return 0;
+            const char c = s_[i_];
+            if (c == '{' || c == '[') {
+                if (open.size() >= maxDepth_) return line_;
+                ++i_;
+                open.push_back({std::move(pointer), 0, c == '{'});
+            } else if (c == '"') {
+                String();
+            } else {
+                Scalar();
+            }
+            // Close what ends here, then step to the next value.
+            for (;;) {
+                if (open.empty()) return 0;
+                SkipSpace();
+                if (i_ < s_.size() && s_[i_] == ',') {
+                    ++i_;
+                    SkipSpace();
+                }
+                if (i_ >= s_.size()) return 0;
+                if (s_[i_] == '}' || s_[i_] == ']') {
+                    ++i_;
+                    open.pop_back();
+                    continue;
+                }
+                Open& top = open.back();
+                if (top.isObject) {
+                    const std::string key = String();
+                    SkipSpace();
+                    ++i_; // ':'
+                    SkipSpace();
+                    pointer = top.pointer + "/" + JsonPointerEscape(key);
+                } else {
+                    pointer = top.pointer + "/" + std::to_string(top.count);
+                }
+                ++top.count;
+                break;
+            }
+        }
     }
 
 private:
@@ -116,55 +224,20 @@ private:
         return out;
     }
 
-    void Value(const std::string& pointer) {
-        lines_[pointer] = line_;
-        if (i_ >= s_.size()) return;
-        const char c = s_[i_];
-        if (c == '{') {
+    void Scalar() {
+        while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != '}' && s_[i_] != ']' && s_[i_] != ' ' &&
+               s_[i_] != '\n' && s_[i_] != '\r' && s_[i_] != '\t')
             ++i_;
-            SkipSpace();
-            while (i_ < s_.size() && s_[i_] != '}') {
-                const std::string key = String();
-                SkipSpace();
-                ++i_; // ':'
-                SkipSpace();
-                Value(pointer + "/" + JsonPointerEscape(key));
-                SkipSpace();
-                if (i_ < s_.size() && s_[i_] == ',') {
-                    ++i_;
-                    SkipSpace();
-                }
-            }
-            ++i_;
-        } else if (c == '[') {
-            ++i_;
-            SkipSpace();
-            size_t index = 0;
-            while (i_ < s_.size() && s_[i_] != ']') {
-                Value(pointer + "/" + std::to_string(index++));
-                SkipSpace();
-                if (i_ < s_.size() && s_[i_] == ',') {
-                    ++i_;
-                    SkipSpace();
-                }
-            }
-            ++i_;
-        } else if (c == '"') {
-            String();
-        } else {
-            while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != '}' && s_[i_] != ']' && s_[i_] != ' ' &&
-                   s_[i_] != '\n' && s_[i_] != '\r' && s_[i_] != '\t')
-                ++i_;
-        }
     }
 
     const std::string& s_;
     std::unordered_map<std::string, int>& lines_;
+    size_t maxDepth_;
     size_t i_ = 0;
     int line_ = 1;
 };
 } // namespace
 
-void JsonSource::IndexLines(const std::string& text) { LineScanner(text, lines_).Run(); }
+int JsonSource::IndexLines(const std::string& text) { return LineScanner(text, lines_, kMaxDepth).Run(); }
 
 } // namespace kt

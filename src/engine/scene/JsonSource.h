@@ -2,7 +2,8 @@
 //
 // The JSON library reports lines for syntax errors only; a scan of the text after a successful parse
 // maps each value's JSON pointer ("/objects/0/components/1/fields/pumpMaxSpeed") to its line, so that
-// every later complaint about a value can name the line it stands on.
+// every later complaint about a value can name the line it stands on. Every problem the library finds
+// (a syntax error, a number beyond a double) comes back as a LoadError with its line; nothing throws.
 #pragma once
 
 #include "engine/core/Result.h"
@@ -23,6 +24,10 @@ std::string JsonPointerEscape(std::string_view key);
 
 class JsonSource {
 public:
+    // Deeper nesting is refused: no scene needs it, and the builders walk values recursively. A level of
+    // the object hierarchy takes two (a "children" list and an object).
+    static constexpr size_t kMaxDepth = 256;
+
     // Reads and parses `path`; `displayName` is how messages name it (default: the path).
     static Result<JsonSource> Load(const std::string& path, std::string displayName = {});
     static Result<JsonSource> Parse(std::string text, std::string displayName);
@@ -35,7 +40,8 @@ public:
     std::string Where(const std::string& pointer) const;
 
 private:
-    void IndexLines(const std::string& text);
+    // Returns 0, or the line at which the text nests deeper than kMaxDepth.
+    int IndexLines(const std::string& text);
 
     std::string name_;
     Json root_;

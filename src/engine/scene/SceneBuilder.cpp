@@ -10,15 +10,18 @@
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/Layers.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_set>
 
 namespace kt {
 
 namespace {
 
-// Template instances inside templates inside ...: deeper than this is taken for a cycle.
-constexpr int kMaxTemplateDepth = 8;
+// Template instances inside templates inside ...: a bound on honest nesting. A template that contains
+// itself is caught by name before this.
+constexpr size_t kMaxTemplateDepth = 8;
 
 const std::unordered_set<std::string> kObjectKeys = {"name", "id",    "active", "tag",        "layer",   "position",
                                                      "rotation", "euler", "scale",  "components", "children"};
@@ -32,11 +35,18 @@ struct FileScope {
     FieldReader reader;
     std::vector<GameObject*> roots;
     std::map<std::string, GameObject*> ids;
+    // Each component field is set once per file. A second write (two overrides of one field) would
+    // also free list elements that references still waiting for their target point into.
+    std::set<std::pair<const Component*, std::string>> fieldsSet;
 };
 
 class Builder {
 public:
-    explicit Builder(const SceneBuilder::TemplateSource& templates) : templates_(templates) {}
+    // `templateName`: the template the file itself is, when instantiating one.
+    Builder(const SceneBuilder::TemplateSource& templates, const std::string& templateName)
+        : templates_(templates) {
+        if (!templateName.empty()) building_.push_back(templateName);
+    }
 
     // Builds a whole file under `parent`; false when the file's reader holds a problem.
     bool BuildFile(FileScope& scope, Transform* parent) {
@@ -91,8 +101,9 @@ private:
 
         GameObject* object = isInstance ? BuildInstance(scope, entry, parent) : CreateObject(name, parent);
         if (!object) return nullptr;
-        r.SetSubject(subject);
         if (entry.contains("name")) object->SetName(name);
+        // An instance without a name keeps its template's.
+        r.SetSubject("object '" + object->name() + "'");
         if (!ApplyObjectProperties(scope, entry, *object)) return nullptr;
 
         if (!isInstance && entry.contains("components")) {
@@ -131,9 +142,17 @@ private:
         FieldReader::Scope s(r, "template", "");
         std::string templateName;
         if (!ReadString(entry["template"], templateName, r)) return nullptr;
-        if (depth_ >= kMaxTemplateDepth) {
-            r.Fail("templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep (does '" + templateName +
-                   "' contain itself?)");
+        // A template reached again while it is being built would recurse without end.
+        if (std::find(building_.begin(), building_.end(), templateName) != building_.end()) {
+            std::string chain;
+            for (const std::string& name : building_)
+                chain += name + " > ";
+            r.Fail("template '" + templateName + "' contains itself (" + chain + templateName + ")");
+            return nullptr;
+        }
+        if (building_.size() >= kMaxTemplateDepth) {
+            r.Fail("templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep at '" +
+                   templateName + "'");
             return nullptr;
         }
         auto source = templates_(templateName);
@@ -148,9 +167,9 @@ private:
             return nullptr;
         }
         FileScope inner(*source.value());
-        ++depth_;
+        building_.push_back(templateName);
         const bool ok = BuildFile(inner, parent);
-        --depth_;
+        building_.pop_back();
         if (!ok) {
             r.FailComplete(inner.reader.error().value_or("template '" + templateName + "' does not build"));
             return nullptr;
@@ -255,13 +274,15 @@ private:
             }
             if (entry.contains("fields")) {
                 FieldReader::Scope k(r, "fields", "");
-                if (!ReadFields(r, entry["fields"], *component, objectSubject)) return false;
+                if (!ReadFields(scope, entry["fields"], *component, objectSubject)) return false;
             }
         }
         return true;
     }
 
-    bool ReadFields(FieldReader& r, const Json& fields, Component& component, const std::string& objectSubject) {
+    bool ReadFields(FileScope& scope, const Json& fields, Component& component,
+                    const std::string& objectSubject) {
+        FieldReader& r = scope.reader;
         const TypeInfo& type = *component.typeInfo();
         const std::string componentSubject = objectSubject + " component '" + type.name + "'";
         if (!fields.is_object()) {
@@ -274,6 +295,7 @@ private:
             const TypeInfo* owner = nullptr;
             const FieldInfo* field = type.FindField(key, &owner);
             if (!field) return r.Fail("unknown field");
+            if (!scope.fieldsSet.emplace(&component, key).second) return r.Fail("set twice in this file");
             if (!field->read(owner->fromComponent(&component), value, r)) return false;
         }
         return true;
@@ -317,7 +339,8 @@ private:
             }
             if (entry.contains("fields")) {
                 FieldReader::Scope k(r, "fields", "");
-                if (!ReadFields(r, entry["fields"], *component, "object '" + target->name() + "'")) return false;
+                if (!ReadFields(scope, entry["fields"], *component, "object '" + target->name() + "'"))
+                    return false;
             }
         }
         return true;
@@ -355,15 +378,16 @@ private:
     }
 
     const SceneBuilder::TemplateSource& templates_;
-    int depth_ = 0;
+    std::vector<std::string> building_; // the templates being built, outermost first
 };
 
 } // namespace
 
-Result<BuiltObjects> SceneBuilder::Build(const JsonSource& source, const TemplateSource& templates, Transform* parent) {
+Result<BuiltObjects> SceneBuilder::Build(const JsonSource& source, const TemplateSource& templates,
+                                         Transform* parent, const std::string& templateName) {
     World& world = Engine::Current().world();
     world.SuspendAwake();
-    Builder builder(templates);
+    Builder builder(templates, templateName);
     FileScope scope(source);
     const bool ok = builder.BuildFile(scope, parent);
     world.ResumeAwake();

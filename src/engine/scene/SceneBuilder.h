@@ -12,7 +12,9 @@
 //     ]}
 // Poses are local to the parent. References in fields are paths from the file's own top-level
 // objects ("Rider/Board") or ids ("#rider"); references inside a template resolve within the
-// template, and a scene's references may reach into its template instances by path.
+// template, and a scene's references may reach into its template instances by path. A file sets each
+// field of a component once: two overrides of the same field are refused. A template may not contain
+// itself, directly or through others.
 //
 // Building happens with Awake suspended: every object is created, every field set and every reference
 // resolved first; on any problem everything built is removed again and the first problem returned.
@@ -40,10 +42,11 @@ struct BuiltObjects {
 
 class SceneBuilder {
 public:
-    // Builds, leaving Awake for `Awaken`. Templates named in the file are fetched through `templates`.
+    // Builds, leaving Awake for `Awaken`. Templates named in the file are fetched through `templates`;
+    // `templateName` is the template the file itself is, if any, so that it may not contain itself.
     using TemplateSource = std::function<Result<const JsonSource*>(const std::string& name)>;
     static Result<BuiltObjects> Build(const JsonSource& source, const TemplateSource& templates,
-                                      Transform* parent = nullptr);
+                                      Transform* parent = nullptr, const std::string& templateName = {});
 
     // OnValidate of every component, then Awake and OnEnable in hierarchy order.
     static void Awaken(const BuiltObjects& built);

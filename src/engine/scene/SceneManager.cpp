@@ -211,7 +211,8 @@ Result<BuiltObjects> BuildTemplate(const TemplateRef& templ, Transform* parent) 
     if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array() || root["objects"].size() != 1)
         return LoadError{source.value()->name() + ": a template must have exactly one top-level object"};
     return SceneBuilder::Build(
-        *source.value(), [&](const std::string& name) { return scenes.GetTemplate(name); }, parent);
+        *source.value(), [&](const std::string& name) { return scenes.GetTemplate(name); }, parent,
+        templ.name);
 }
 } // namespace
 

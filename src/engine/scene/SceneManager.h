@@ -3,10 +3,12 @@
 // content/build.json lists the scenes of the build ({"scenes": ["Park", ...]}); a scene's build index
 // is its position there, and its file is content/scenes/NAME.json. `LoadScene` switches at the end of
 // the current frame. `LoadSceneAsync` prepares the scene over the following frames, reporting a
-// progress from 0 to 0.9 while it reads and checks the file, and switches at the end of the frame on
-// which it is ready and allowed to activate; then progress is 1 and `isDone` true. A switch destroys
-// every object not kept with DontDestroyOnLoad (OnDisable, OnDestroy) and awakens the new scene's. A
-// scene that does not load is reported in the log and the current scene stays.
+// progress from 0 to 0.9 while it reads and parses the file, and switches at the end of the frame on
+// which it is ready and allowed to activate; then progress is 1 and `isDone` true. The scene is built
+// at the switch, so a problem inside it (as opposed to in its JSON) shows only then: the operation
+// ends failed at that frame, with progress left below 1. A switch destroys every object not kept with
+// DontDestroyOnLoad (OnDisable, OnDestroy) and awakens the new scene's. A scene that does not load is
+// reported in the log and the current scene stays.
 #pragma once
 
 #include "engine/core/Event.h"
