@@ -14,6 +14,9 @@
 //                               "#id" (an object's "id" in the file), or null
 //   DataEvent                   [{"target": path, "component": "Type", "operation": "Name", "arg": value}]
 //   TemplateRef                 "templateName"
+//   AssetRef<T>                 "assetName": content/FOLDER/assetName.json, read as a T record
+//   clip and sound references   "clipName" (types that mark themselves with kNamedInData)
+//   std::map<std::string, T>    {"key": T, ...}
 //   registered records          {"field": value, ...}
 #pragma once
 
@@ -23,6 +26,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
+#include "engine/scene/Asset.h"
 #include "engine/scene/DataEvent.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/Layers.h"
@@ -34,6 +38,7 @@
 #include <glm/vec4.hpp>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -61,6 +66,12 @@ bool ReadReference(const Json& j, FieldReader& r, std::string wanted, std::funct
 
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsMap : std::false_type {};
+template <class V, class C, class A> struct IsMap<std::map<std::string, V, C, A>> : std::true_type {};
+template <class T> struct IsAssetRef : std::false_type {};
+template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type {
+    using Target = T;
+};
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
@@ -124,6 +135,33 @@ template <class T> bool ReadValue(const Json& j, T& out, FieldReader& r) {
         }
         // References inside point at the elements; the list is moved, not copied, so they stay valid.
         out = std::move(list);
+        return true;
+    } else if constexpr (IsMap<T>::value) {
+        if (!j.is_object()) return r.Expected("an object", j);
+        T map;
+        for (const auto& [key, value] : j.items()) {
+            FieldReader::Scope scope(r, key, "." + key);
+            if (!ReadValue(value, map[key], r)) return false;
+        }
+        out = std::move(map);
+        return true;
+    } else if constexpr (requires { T::kNamedInData; }) {
+        if (j.is_null()) {
+            out = T{};
+            return true;
+        }
+        return ReadString(j, out.name, r);
+    } else if constexpr (IsAssetRef<T>::value) {
+        using Target = typename IsAssetRef<T>::Target;
+        if (j.is_null()) {
+            out = T{};
+            return true;
+        }
+        std::string name;
+        if (!ReadString(j, name, r)) return false;
+        auto asset = LoadAsset<Target>(name);
+        if (!asset) return r.Fail(asset.error().message);
+        out = T(std::move(name), std::move(asset).value());
         return true;
     } else if constexpr (IsRef<T>::value) {
         using Target = typename IsRef<T>::Target;

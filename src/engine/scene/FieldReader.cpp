@@ -20,9 +20,12 @@ std::string FieldReader::Where() const {
         where += ": ";
         where += subject_;
         if (!path_.empty()) {
-            // The path goes inside the quotes of the field name: field 'tricks[2].clip'.
-            if (where.back() == '\'') where.insert(where.size() - 1, path_);
-            else where += path_;
+            // The path goes inside the quotes of the field name: field 'tricks[2].clip'. A subject
+            // ending in empty quotes (a whole record) takes the path without its leading dot.
+            const bool emptyQuotes = where.size() >= 2 && where.compare(where.size() - 2, 2, "''") == 0;
+            const std::string path = emptyQuotes && path_.front() == '.' ? path_.substr(1) : path_;
+            if (where.back() == '\'') where.insert(where.size() - 1, path);
+            else where += path;
         }
     }
     return where;

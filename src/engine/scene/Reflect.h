@@ -15,6 +15,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Macros.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/FieldCodec.h"
 
@@ -103,9 +104,6 @@ struct EnumRegistrar {
 };
 
 } // namespace kt
-
-#define KT_CONCAT_INNER(a, b) a##b
-#define KT_CONCAT(a, b) KT_CONCAT_INNER(a, b)
 
 // Registers a component or record type under its own name; the braces that follow fill in its fields
 // and operations through `t`.
