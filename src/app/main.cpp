@@ -31,9 +31,9 @@ int RunDemo(int frames, const std::string& dataDir) {
                 engine.world().objects().size());
     engine.RunFrames(frames, 1.0 / 60.0);
     if (kt::GameObject* spinner = engine.world().Find("Spinner")) {
-        const glm::vec3 e = kt::EulerAngles(spinner->transform().rotation());
-        std::printf("after %lld frames (%.2f s of game time, %lld fixed steps): the spinner faces %.1f degrees\n",
-                    kt::Time::frameCount(), kt::Time::time(), engine.time().fixedStepCount, e.y);
+        const float heading = kt::DeltaAngle(0.0f, kt::EulerAngles(spinner->transform().rotation()).y);
+        std::printf("after %lld frames (%.2f s of game time, %lld fixed steps): the spinner heads %+.1f degrees\n",
+                    kt::Time::frameCount(), kt::Time::time(), engine.time().fixedStepCount, heading);
     }
     std::printf("objects alive at the end: %zu\n", engine.world().objects().size());
     return 0;

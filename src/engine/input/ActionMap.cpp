@@ -1,0 +1,462 @@
+#include "engine/input/ActionMap.h"
+
+#include "engine/scene/JsonSource.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace kt {
+
+ControllerType Element::controllerType() const {
+    switch (kind) {
+    case ElementKind::Key: return ControllerType::Keyboard;
+    case ElementKind::MouseButton: return ControllerType::Mouse;
+    case ElementKind::PadButton:
+    case ElementKind::PadAxis: return ControllerType::Joystick;
+    case ElementKind::CustomButton:
+    case ElementKind::CustomAxis:
+    case ElementKind::CustomStickX:
+    case ElementKind::CustomStickY: return ControllerType::Custom;
+    }
+    return ControllerType::Keyboard;
+}
+
+int ActionMap::IndexOf(std::string_view action) const {
+    const auto it = index_.find(action);
+    return it == index_.end() ? -1 : it->second;
+}
+
+const ActionDefinition* ActionMap::Find(std::string_view action) const {
+    const int i = IndexOf(action);
+    return i < 0 ? nullptr : &actions_[static_cast<size_t>(i)];
+}
+
+int ActionMap::AddAction(ActionDefinition action) {
+    if (const int existing = IndexOf(action.name); existing >= 0) return existing;
+    const int index = static_cast<int>(actions_.size());
+    index_.emplace(action.name, index);
+    actions_.push_back(std::move(action));
+    return index;
+}
+
+void ActionMap::AddBinding(Binding binding) {
+    if (binding.action < 0 || binding.action >= static_cast<int>(actions_.size())) return;
+    bindings_.push_back(std::move(binding));
+}
+
+namespace {
+
+// The device lists of the file, and what an entry of each may name.
+struct DeviceSection {
+    std::string_view key;   // the section's name in the file
+    std::string_view label; // how messages name one of its entries
+    bool buttons;           // "button" names a button (keyboard uses "key")
+    bool axes;              // "axis" names an analog element
+    bool sticks;            // "stick" names a 2-D element (custom only)
+};
+
+constexpr DeviceSection kSections[] = {
+    {"keyboard", "keyboard binding", false, false, false},
+    {"mouse", "mouse binding", true, false, false},
+    {"joystick", "joystick binding", true, true, false},
+    {"custom", "custom binding", true, true, true},
+};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+class MapReader {
+public:
+    MapReader(const JsonSource& source, ActionMap& map, std::vector<LoadError>& errors)
+        : src_(source), map_(map), errors_(errors) {}
+
+    void Run() {
+        const Json& root = src_.root();
+        if (!root.is_object()) {
+            Fail("", "expected an object of \"actions\" and device lists, got " + JsonTypeName(root));
+            return;
+        }
+        for (const auto& [key, value] : root.items()) {
+            const bool known =
+                key == "actions" || std::any_of(std::begin(kSections), std::end(kSections),
+                                                [&](const DeviceSection& s) { return s.key == key; });
+            if (!known)
+                Fail("/" + JsonPointerEscape(key),
+                     "unknown section " + Quoted(key) + " (actions, keyboard, mouse, joystick, custom)");
+        }
+        // Actions first, wherever they stand in the file: bindings refer to them.
+        if (const auto it = root.find("actions"); it != root.end())
+            ReadActions(*it);
+        else
+            Fail("", "no \"actions\" list");
+        for (const auto& [key, value] : root.items())
+            for (const DeviceSection& section : kSections)
+                if (section.key == key) ReadSection(section, value);
+    }
+
+private:
+    void Fail(const std::string& pointer, const std::string& message) {
+        errors_.push_back(LoadError{src_.Where(pointer) + ": " + message});
+    }
+
+    bool ExpectList(const std::string& pointer, const std::string& label, const Json& value) {
+        if (value.is_array()) return true;
+        Fail(pointer, label + ": expected a list, got " + JsonTypeName(value));
+        return false;
+    }
+
+    // A string field that must be present; reports and returns nullopt otherwise.
+    std::optional<std::string> RequiredString(const Json& entry, const std::string& pointer,
+                                              const std::string& label, std::string_view field) {
+        const auto it = entry.find(field);
+        if (it == entry.end()) {
+            Fail(pointer, label + ": missing field " + Quoted(field));
+            return std::nullopt;
+        }
+        if (!it->is_string() || it->get<std::string>().empty()) {
+            Fail(pointer + "/" + std::string(field),
+                 label + " field " + Quoted(field) + ": expected a name, got " +
+                     (it->is_string() ? "an empty string" : JsonTypeName(*it)));
+            return std::nullopt;
+        }
+        return it->get<std::string>();
+    }
+
+    void ReadActions(const Json& list) {
+        if (!ExpectList("/actions", "actions", list)) return;
+        for (size_t i = 0; i < list.size(); ++i)
+            ReadAction(list[i], "/actions/" + std::to_string(i), i);
+    }
+
+    void ReadAction(const Json& entry, const std::string& pointer, size_t index) {
+        const std::string numbered = "action " + std::to_string(index);
+        if (!entry.is_object()) {
+            Fail(pointer, numbered + ": expected an object, got " + JsonTypeName(entry));
+            return;
+        }
+        const auto name = RequiredString(entry, pointer, numbered, "name");
+        if (!name) return;
+        const std::string label = "action " + Quoted(*name);
+        if (map_.IndexOf(*name) >= 0) {
+            Fail(pointer + "/name", label + ": declared twice");
+            return;
+        }
+        ActionDefinition action;
+        action.name = *name;
+        const auto kind = entry.find("kind");
+        if (kind == entry.end()) {
+            Fail(pointer, label + ": missing field 'kind'");
+            return;
+        }
+        if (*kind == "button") {
+            action.kind = ActionKind::Button;
+        } else if (*kind == "axis") {
+            action.kind = ActionKind::Axis;
+        } else {
+            Fail(pointer + "/kind",
+                 label + " field 'kind': expected \"button\" or \"axis\", got " + kind->dump());
+            return;
+        }
+        for (const auto& [field, value] : entry.items()) {
+            const std::string at = pointer + "/" + JsonPointerEscape(field);
+            const std::string fieldLabel = label + " field " + Quoted(field);
+            if (field == "name" || field == "kind") continue;
+            const bool tuning =
+                field == "deadZone" || field == "sensitivity" || field == "gravity" || field == "snap";
+            if (!tuning) {
+                Fail(at, fieldLabel + ": unknown field");
+                continue;
+            }
+            if (action.kind != ActionKind::Axis) {
+                Fail(at, fieldLabel + ": applies to axes only");
+                continue;
+            }
+            if (field == "snap") {
+                if (value.is_boolean())
+                    action.tuning.snap = value.get<bool>();
+                else
+                    Fail(at, fieldLabel + ": expected a bool, got " + JsonTypeName(value));
+                continue;
+            }
+            if (!value.is_number()) {
+                Fail(at, fieldLabel + ": expected a number, got " + JsonTypeName(value));
+                continue;
+            }
+            const float number = value.get<float>();
+            if (field == "deadZone") {
+                if (number >= 0.0f && number < 1.0f)
+                    action.tuning.deadZone = number;
+                else
+                    Fail(at, fieldLabel + ": expected a number from 0 up to (not including) 1, got " +
+                                 value.dump());
+            } else if (number >= 0.0f) {
+                (field == "sensitivity" ? action.tuning.sensitivity : action.tuning.gravity) = number;
+            } else {
+                Fail(at, fieldLabel + ": expected a number of 0 or more, got " + value.dump());
+            }
+        }
+        map_.AddAction(std::move(action));
+    }
+
+    void ReadSection(const DeviceSection& section, const Json& list) {
+        const std::string pointer = "/" + std::string(section.key);
+        if (!ExpectList(pointer, "section " + Quoted(section.key), list)) return;
+        for (size_t i = 0; i < list.size(); ++i)
+            ReadBinding(section, list[i], pointer + "/" + std::to_string(i));
+    }
+
+    // Resolves a button name of the section's device; reports and returns nullopt when unknown.
+    std::optional<Element> ButtonNamed(const DeviceSection& section, const Json& value,
+                                       const std::string& pointer, const std::string& label,
+                                       std::string_view field) {
+        if (!value.is_string() || value.get<std::string>().empty()) {
+            Fail(pointer, label + " field " + Quoted(field) + ": expected a name, got " +
+                              (value.is_string() ? "an empty string" : JsonTypeName(value)));
+            return std::nullopt;
+        }
+        const std::string name = value.get<std::string>();
+        Element element;
+        if (section.key == "keyboard") {
+            const auto key = KeyFromName(name);
+            if (!key) {
+                Fail(pointer, label + ": unknown key " + Quoted(name));
+                return std::nullopt;
+            }
+            element.kind = ElementKind::Key;
+            element.code = static_cast<int>(*key);
+        } else if (section.key == "mouse") {
+            const auto button = MouseButtonFromName(name);
+            if (!button) {
+                Fail(pointer,
+                     label + ": unknown mouse button " + Quoted(name) + " (left, middle, right, x1, x2)");
+                return std::nullopt;
+            }
+            element.kind = ElementKind::MouseButton;
+            element.code = static_cast<int>(*button);
+        } else if (section.key == "joystick") {
+            const auto button = PadButtonFromName(name);
+            if (!button) {
+                Fail(pointer, label + ": unknown joystick button " + Quoted(name));
+                return std::nullopt;
+            }
+            element.kind = ElementKind::PadButton;
+            element.code = static_cast<int>(*button);
+        } else {
+            element.kind = ElementKind::CustomButton;
+            element.name = name;
+        }
+        return element;
+    }
+
+    void ReadBinding(const DeviceSection& section, const Json& entry, const std::string& pointer) {
+        const std::string plain(section.label);
+        if (!entry.is_object()) {
+            Fail(pointer, plain + ": expected an object, got " + JsonTypeName(entry));
+            return;
+        }
+        const auto actionName = RequiredString(entry, pointer, plain, "action");
+        if (!actionName) return;
+        const int actionIndex = map_.IndexOf(*actionName);
+        if (actionIndex < 0) {
+            Fail(pointer + "/action", plain + ": unknown action " + Quoted(*actionName));
+            return;
+        }
+        const ActionDefinition& action = map_.actions()[static_cast<size_t>(actionIndex)];
+        const bool isAxis = action.kind == ActionKind::Axis;
+        const std::string label = plain + " for " + Quoted(action.name);
+        const std::string_view single = section.key == "keyboard" ? "key" : "button";
+
+        bool sound = true;
+        for (const auto& [field, value] : entry.items()) {
+            const bool allowed =
+                field == "action" || field == single || field == "negative" || field == "positive" ||
+                (section.axes && (field == "axis" || field == "direction" || field == "threshold")) ||
+                (section.sticks && (field == "stick" || field == "component"));
+            if (!allowed) {
+                Fail(pointer + "/" + JsonPointerEscape(field),
+                     label + " field " + Quoted(field) + ": unknown field");
+                sound = false;
+            }
+        }
+        if (!sound) return;
+
+        const bool hasSingle = entry.contains(single);
+        const bool hasAxis = entry.contains("axis");
+        const bool hasStick = entry.contains("stick");
+        const bool hasPair = entry.contains("negative") || entry.contains("positive");
+        const int forms = int(hasSingle) + int(hasAxis) + int(hasStick) + int(hasPair);
+        if (forms != 1) {
+            std::string choices = Quoted(single);
+            if (section.axes) choices += ", 'axis'";
+            if (section.sticks) choices += ", 'stick'";
+            Fail(pointer, label + ": expected one of " + choices + " or a pair 'negative' and 'positive'");
+            return;
+        }
+
+        Binding binding;
+        binding.action = actionIndex;
+        if (hasPair) {
+            if (!entry.contains("negative") || !entry.contains("positive")) {
+                Fail(pointer, label + ": a pair needs both 'negative' and 'positive'");
+                return;
+            }
+            const auto negative =
+                ButtonNamed(section, entry["negative"], pointer + "/negative", label, "negative");
+            const auto positive =
+                ButtonNamed(section, entry["positive"], pointer + "/positive", label, "positive");
+            if (!negative || !positive) return;
+            if (!isAxis) {
+                Fail(pointer, label + ": " + Quoted(action.name) +
+                                  " is a button; a pair of buttons drives only an axis");
+                return;
+            }
+            binding.element = *positive;
+            binding.negative = *negative;
+            if (entry.contains("direction") || entry.contains("threshold") || entry.contains("component")) {
+                Fail(pointer, label + ": a pair takes no 'direction', 'threshold' or 'component'");
+                return;
+            }
+            map_.AddBinding(std::move(binding));
+            return;
+        }
+        if (hasSingle) {
+            const auto element =
+                ButtonNamed(section, entry[single], pointer + "/" + std::string(single), label, single);
+            if (!element) return;
+            if (isAxis) {
+                Fail(pointer,
+                     label + ": " + Quoted(action.name) +
+                         " is an axis; bind an axis, or a pair of buttons as 'negative' and 'positive'");
+                return;
+            }
+            if (entry.contains("direction") || entry.contains("threshold") || entry.contains("component")) {
+                Fail(pointer, label + ": a button takes no 'direction', 'threshold' or 'component'");
+                return;
+            }
+            binding.element = *element;
+            map_.AddBinding(std::move(binding));
+            return;
+        }
+
+        // An analog element: a pad axis, a custom axis or a custom stick.
+        const std::string field = hasAxis ? "axis" : "stick";
+        const Json& nameValue = entry[field];
+        if (!nameValue.is_string() || nameValue.get<std::string>().empty()) {
+            Fail(pointer + "/" + field,
+                 label + " field " + Quoted(field) + ": expected a name, got " +
+                     (nameValue.is_string() ? "an empty string" : JsonTypeName(nameValue)));
+            return;
+        }
+        const std::string name = nameValue.get<std::string>();
+        if (section.key == "joystick") {
+            const auto axis = PadAxisFromName(name);
+            if (!axis) {
+                Fail(pointer + "/axis", label + ": unknown joystick axis " + Quoted(name));
+                return;
+            }
+            binding.element.kind = ElementKind::PadAxis;
+            binding.element.code = static_cast<int>(*axis);
+        } else {
+            binding.element.kind = hasAxis ? ElementKind::CustomAxis : ElementKind::CustomStickX;
+            binding.element.name = name;
+        }
+
+        if (isAxis) {
+            if (entry.contains("direction") || entry.contains("threshold")) {
+                Fail(pointer, label + ": " + Quoted(action.name) +
+                                  " is an axis; 'direction' and 'threshold' apply to buttons only");
+                return;
+            }
+            if (hasStick) {
+                const auto component = entry.find("component");
+                if (component == entry.end() || (*component != "x" && *component != "y")) {
+                    Fail(component == entry.end() ? pointer : pointer + "/component",
+                         label + ": a stick drives an axis through its 'component', \"x\" or \"y\"");
+                    return;
+                }
+                if (*component == "y") binding.element.kind = ElementKind::CustomStickY;
+            } else if (entry.contains("component")) {
+                Fail(pointer + "/component", label + ": 'component' applies to sticks only");
+                return;
+            }
+            map_.AddBinding(std::move(binding));
+            return;
+        }
+
+        // A button read from an analog element past a threshold.
+        if (entry.contains("component")) {
+            Fail(pointer + "/component", label + ": " + Quoted(action.name) +
+                                             " is a button; a stick drives it through a 'direction'");
+            return;
+        }
+        const auto direction = entry.find("direction");
+        if (direction == entry.end()) {
+            Fail(pointer, label + ": " + Quoted(action.name) + " is a button; an " + field +
+                              " drives it only with a 'direction'");
+            return;
+        }
+        const std::string want =
+            hasStick ? "\"up\", \"down\", \"left\" or \"right\"" : "\"positive\" or \"negative\"";
+        const std::string d = direction->is_string() ? direction->get<std::string>() : std::string();
+        if (hasAxis && (d == "positive" || d == "negative")) {
+            binding.direction = d == "positive" ? 1.0f : -1.0f;
+        } else if (hasStick && (d == "up" || d == "down" || d == "left" || d == "right")) {
+            binding.element.kind =
+                (d == "up" || d == "down") ? ElementKind::CustomStickY : ElementKind::CustomStickX;
+            binding.direction = (d == "up" || d == "right") ? 1.0f : -1.0f;
+        } else {
+            Fail(pointer + "/direction",
+                 label + " field 'direction': expected " + want + ", got " + direction->dump());
+            return;
+        }
+        if (const auto threshold = entry.find("threshold"); threshold != entry.end()) {
+            if (!threshold->is_number() || threshold->get<float>() <= 0.0f ||
+                threshold->get<float>() >= 1.0f) {
+                Fail(pointer + "/threshold",
+                     label + " field 'threshold': expected a number between 0 and 1, got " +
+                         threshold->dump());
+                return;
+            }
+            binding.threshold = threshold->get<float>();
+        }
+        map_.AddBinding(std::move(binding));
+    }
+
+    const JsonSource& src_;
+    ActionMap& map_;
+    std::vector<LoadError>& errors_;
+};
+
+ActionMap::Partial ReadSource(const Result<JsonSource>& source) {
+    ActionMap::Partial out;
+    if (!source) {
+        out.errors.push_back(source.error());
+        return out;
+    }
+    MapReader(source.value(), out.map, out.errors).Run();
+    return out;
+}
+
+Result<ActionMap> Strict(ActionMap::Partial partial) {
+    if (!partial.errors.empty()) return partial.errors.front();
+    return std::move(partial.map);
+}
+
+} // namespace
+
+ActionMap::Partial ActionMap::LoadPartial(const std::string& path, std::string displayName) {
+    return ReadSource(JsonSource::Load(path, std::move(displayName)));
+}
+
+ActionMap::Partial ActionMap::ParsePartial(std::string text, std::string displayName) {
+    return ReadSource(JsonSource::Parse(std::move(text), std::move(displayName)));
+}
+
+Result<ActionMap> ActionMap::Load(const std::string& path, std::string displayName) {
+    return Strict(LoadPartial(path, std::move(displayName)));
+}
+
+Result<ActionMap> ActionMap::Parse(std::string text, std::string displayName) {
+    return Strict(ParsePartial(std::move(text), std::move(displayName)));
+}
+
+} // namespace kt
