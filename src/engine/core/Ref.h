@@ -21,8 +21,9 @@ public:
 
     T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(id_)); }
     T* operator->() const { return Get(); }
-    explicit operator bool() const { return Get() != nullptr; }
-    bool IsAlive() const { return Get() != nullptr; }
+    // These two need no complete T, so headers can test a reference to a type they only declare.
+    explicit operator bool() const { return ObjectRegistry::IsAlive(id_); }
+    bool IsAlive() const { return ObjectRegistry::IsAlive(id_); }
 
     ObjectId id() const { return id_; }
     void Reset() { id_ = {}; }

@@ -6,38 +6,45 @@
 
 namespace kt {
 
-const Player::ActionState* Player::State(std::string_view action) const {
+ActionId Player::FindAction(std::string_view action) const {
     const int index = system_->actionMap().IndexOf(action);
-    if (index < 0) {
-        system_->ReportOnce("action:" + std::string(action),
-                            "unknown input action '" + std::string(action) + "'");
-        return nullptr;
-    }
-    if (static_cast<size_t>(index) >= actions_.size()) return nullptr; // the empty player
-    return &actions_[static_cast<size_t>(index)];
+    if (index < 0)
+        system_->ReportOnce("action:" + std::string(action), "unknown input action '" + std::string(action) + "'");
+    return ActionId{index};
 }
 
-bool Player::GetButton(std::string_view action) const {
+const Player::ActionState* Player::State(ActionId action) const {
+    if (action.index < 0 || static_cast<size_t>(action.index) >= actions_.size()) return nullptr; // the empty player
+    return &actions_[static_cast<size_t>(action.index)];
+}
+
+bool Player::GetButton(std::string_view action) const { return GetButton(FindAction(action)); }
+bool Player::GetButtonDown(std::string_view action) const { return GetButtonDown(FindAction(action)); }
+bool Player::GetButtonUp(std::string_view action) const { return GetButtonUp(FindAction(action)); }
+float Player::GetAxis(std::string_view action) const { return GetAxis(FindAction(action)); }
+float Player::GetAxisRaw(std::string_view action) const { return GetAxisRaw(FindAction(action)); }
+
+bool Player::GetButton(ActionId action) const {
     const ActionState* s = State(action);
     return s && s->button.held;
 }
 
-bool Player::GetButtonDown(std::string_view action) const {
+bool Player::GetButtonDown(ActionId action) const {
     const ActionState* s = State(action);
     return s && s->button.Pressed(system_->inFixedStep());
 }
 
-bool Player::GetButtonUp(std::string_view action) const {
+bool Player::GetButtonUp(ActionId action) const {
     const ActionState* s = State(action);
     return s && s->button.Released(system_->inFixedStep());
 }
 
-float Player::GetAxis(std::string_view action) const {
+float Player::GetAxis(ActionId action) const {
     const ActionState* s = State(action);
     return s ? s->smoothed : 0.0f;
 }
 
-float Player::GetAxisRaw(std::string_view action) const {
+float Player::GetAxisRaw(ActionId action) const {
     const ActionState* s = State(action);
     return s ? s->raw : 0.0f;
 }

@@ -26,6 +26,11 @@ namespace kt {
 
 class InputSystem;
 
+// An action looked up once, for readers on a hot path: reads through it skip the lookup by name.
+struct ActionId {
+    int index = -1; // -1: unknown, reads false / 0
+};
+
 class Player {
 public:
     const std::string& name() const { return name_; }
@@ -41,6 +46,14 @@ public:
     float GetAxis(std::string_view action) const;
     // The bound value with the dead zone applied, unsmoothed.
     float GetAxisRaw(std::string_view action) const;
+
+    // The same reads through a looked-up action; an unknown name is logged once, at the lookup.
+    ActionId FindAction(std::string_view action) const;
+    bool GetButton(ActionId action) const;
+    bool GetButtonDown(ActionId action) const;
+    bool GetButtonUp(ActionId action) const;
+    float GetAxis(ActionId action) const;
+    float GetAxisRaw(ActionId action) const;
 
     // The controller that was last used (a button went down, or an analog element
     // moved to kAnalogActivityThreshold, 0.3, or beyond), or none.
@@ -72,7 +85,8 @@ private:
     Player(InputSystem& system, std::string name, int id)
         : system_(&system), name_(std::move(name)), id_(id) {}
     // The state of a declared action; nullptr (and an error logged once) for an unknown one.
-    const ActionState* State(std::string_view action) const;
+    const ActionState* State(std::string_view action) const { return State(FindAction(action)); }
+    const ActionState* State(ActionId action) const;
 
     InputSystem* system_;
     std::string name_;
