@@ -33,10 +33,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& worldPosition) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+    Changed();
 }
 
 void Transform::SetRotation(const glm::quat& worldRotation) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * worldRotation) : worldRotation;
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& worldPosition, const glm::quat& worldRotation) {
@@ -90,6 +92,7 @@ void Transform::Detach() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    Changed();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -101,9 +104,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Detach();
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    Changed();
     if (worldPositionStays) {
         SetPositionAndRotation(worldPos, worldRot);
         localScale_ = parent_ ? worldScale / parent_->lossyScale() : worldScale;
+        Changed();
     }
     gameObject().RefreshActiveInHierarchy();
 }

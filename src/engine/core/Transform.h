@@ -20,9 +20,18 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = r; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        localRotation_ = r;
+        Changed();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
 
     // World values.
     glm::vec3 position() const;
@@ -48,7 +57,11 @@ public:
 
     void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
     // Turns by a rotation in the object's own frame (applied after its current rotation).
-    void RotateLocal(const glm::quat& delta) { localRotation_ = localRotation_ * delta; }
+    void RotateLocal(const glm::quat& delta) { SetLocalRotation(localRotation_ * delta); }
+
+    // Counts every change of any transform's local values or parent, process-wide: a reader that
+    // caches world poses (the physics queries) skips its check while the count stands still.
+    static uint64_t changeCount() { return changeCount_; }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -68,6 +81,8 @@ public:
 private:
     friend class World;
     void Detach();
+    static void Changed() { ++changeCount_; }
+    static inline uint64_t changeCount_ = 0;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
