@@ -1,0 +1,129 @@
+#include "game/park/Park.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/Log.h"
+#include "engine/spline/Spline.h"
+#include "game/park/ParkGenerator.h"
+#include "game/skater/GrindSpline.h"
+
+namespace kt {
+
+namespace {
+
+// Names with a slash or a .json ending are paths, like the scene manager's.
+bool IsFilePath(const std::string& s) {
+    return s.find('/') != std::string::npos || (s.size() > 5 && s.compare(s.size() - 5, 5, ".json") == 0);
+}
+
+const char* LayerName(ParkMaterial material) {
+    switch (material) {
+    case ParkMaterial::Skate: return "Skate";
+    case ParkMaterial::Unskatable: return "Unskatable";
+    case ParkMaterial::Metal: return "GrindSpline";
+    case ParkMaterial::Crash: return "Crash";
+    }
+    return "Default";
+}
+
+} // namespace
+
+void Park::Awake() {
+    if (description.empty()) return;
+    Result<ParkDescription> park = [&]() -> Result<ParkDescription> {
+        if (IsFilePath(description)) return ParkDescription::Load(description);
+        Engine& engine = Engine::Current();
+        const std::string relative = "parks/" + description + ".json";
+        return ParkDescription::Load(engine.ContentPath(relative), engine.scenes().DisplayPath(relative));
+    }();
+    if (!park) {
+        Log::Error(park.error().message);
+        return;
+    }
+    (void)Build(park.value());
+}
+
+Status Park::Build(const ParkDescription& park) {
+    Result<ParkGeometry> geometry = ParkGenerator::Build(park);
+    if (!geometry) {
+        Log::Error(geometry.error().message);
+        return geometry.error();
+    }
+    Clear();
+    geometry_ = std::move(geometry).value();
+    if (Status made = MakeObjects(); !made) {
+        Clear();
+        Log::Error(made.error().message);
+        return made;
+    }
+    built_ = true;
+    return Success();
+}
+
+void Park::Clear() {
+    for (const Ref<GameObject>& child : children_)
+        if (GameObject* object = child.Get()) Destroy(object);
+    children_.clear();
+    start_.Reset();
+    geometry_ = {};
+    built_ = false;
+}
+
+Transform* Park::riderStart() const {
+    GameObject* start = start_.Get();
+    return start ? &start->transform() : nullptr;
+}
+
+Status Park::MakeObjects() {
+    int layers[4];
+    for (ParkMaterial m :
+         {ParkMaterial::Skate, ParkMaterial::Unskatable, ParkMaterial::Metal, ParkMaterial::Crash}) {
+        const int layer = LayerMask::NameToLayer(LayerName(m));
+        if (layer < 0)
+            return LoadError{"park: the layer list has no layer '" + std::string(LayerName(m)) + "'"};
+        layers[static_cast<int>(m)] = layer;
+    }
+    const auto child = [&](const std::string& name, int layer) {
+        GameObject* object = GameObject::Create(name);
+        object->transform().SetParent(&transform(), false);
+        object->SetLayer(layer);
+        children_.emplace_back(object);
+        return object;
+    };
+    // Each edge replaces its pipe's surface, so that the objects keep the geometry's order.
+    std::vector<const ParkGrindEdge*> edgeOf(geometry_.surfaces.size(), nullptr);
+    for (const ParkGrindEdge& edge : geometry_.edges)
+        if (edge.surface >= 0) edgeOf[static_cast<size_t>(edge.surface)] = &edge;
+    for (size_t i = 0; i < geometry_.surfaces.size(); ++i) {
+        const ParkSurface& surface = geometry_.surfaces[i];
+        const ParkGrindEdge* edge = edgeOf[i];
+        GameObject* object =
+            child(edge ? edge->name : surface.name, layers[static_cast<int>(surface.material)]);
+        if (edge) {
+            auto* spline = object->AddComponent<Spline>();
+            std::vector<SplinePoint> points;
+            for (const glm::vec3& p : edge->points)
+                points.push_back({p, 0.0f});
+            if (Status valid = spline->SetPoints(std::move(points), edge->closed); !valid) return valid;
+            auto* grind = object->AddComponent<GrindSpline>();
+            grind->splineType = edge->type;
+            grind->spline = Ref<Spline>(spline);
+        }
+        object->AddComponent<MeshCollider>()->SetMesh(surface.positions, surface.indices);
+    }
+    GameObject* start = child("RiderStart", 0);
+    start->transform().SetLocalPosition(geometry_.startPosition);
+    start->transform().SetLocalRotation(AngleAxis(geometry_.startYaw, kUp));
+    start_ = Ref<GameObject>(start);
+    return Success();
+}
+
+KT_COMPONENT(Park) { t.Field("description", &Park::description); }
+
+} // namespace kt

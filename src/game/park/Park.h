@@ -1,0 +1,60 @@
+// A skate park, generated from a description: the component on the park's root object.
+//
+// When it wakes, a Park with a `description` loads that park file and builds it; a Park made in code
+// may instead be given a description with `Build`. Building makes the geometry (ParkGenerator) and
+// then, as children of this object at its origin, in the geometry's order:
+//   - per surface, an object named after it ("west Skate") with a MeshCollider on the surface's layer:
+//     Skate for skateable surfaces, Unskatable for walls, Crash for posts, cones and bins;
+//   - per grind edge, in place of its pipe's surface, an object ("west Coping") on the GrindSpline layer
+//     with a Spline along the edge (local points, roll 0, closed round a bowl), a GrindSpline (Coping for
+//     quarter pipes, half pipes, bowls and the mega ramp; Rail for rails and ledges) and a MeshCollider
+//     of the pipe, which the rider's sphere search finds and its ground probes (on Skate) do not;
+//   - "RiderStart", an empty object whose pose is the rider's start.
+// The geometry is kept for whoever draws the park. A bad description is logged once (file, line and
+// piece) and builds nothing; the same description always gives the same objects in the same order.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Result.h"
+#include "game/park/ParkDescription.h"
+#include "game/park/ParkGeometry.h"
+
+#include <string>
+#include <vector>
+
+namespace kt {
+
+class GameObject;
+class Transform;
+
+class Park : public Component {
+public:
+    // The park file: a name in content/parks ("halfpipe" is content/parks/halfpipe.json), or a path to a
+    // .json file. Empty: the park is built from code.
+    std::string description;
+
+    void Awake() override;
+
+    // Builds the park, replacing what this component built before (those objects go at the end of the
+    // frame). A bad description is logged and returned, and what was built before stays.
+    Status Build(const ParkDescription& park);
+
+    bool isBuilt() const { return built_; }
+    // The surfaces and edges of the last build; empty before one.
+    const ParkGeometry& geometry() const { return geometry_; }
+    // The "RiderStart" child; nullptr before a build.
+    Transform* riderStart() const;
+
+private:
+    Status MakeObjects();
+    // Destroys what was built (at the end of the frame) and forgets the geometry.
+    void Clear();
+
+    ParkGeometry geometry_;
+    bool built_ = false;
+    std::vector<Ref<GameObject>> children_;
+    Ref<GameObject> start_;
+};
+
+} // namespace kt

@@ -1,0 +1,368 @@
+#include "game/park/ParkDescription.h"
+
+#include "game/park/ParkChecks.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+namespace kt {
+
+namespace {
+
+// The type names of data, in the order of PieceShape's alternatives.
+constexpr const char* kTypeNames[] = {"flat", "bank",  "quarterPipe", "halfPipe", "bowl",
+                                      "rail", "ledge", "megaRamp",    "cone",     "bin"};
+static_assert(std::size(kTypeNames) == std::variant_size_v<PieceShape>);
+
+// A JSON pointer for a field path as the checks write it: "holes[1].size" is "/holes/1/size".
+std::string PointerOf(const std::string& field) {
+    std::string pointer = "/";
+    for (char c : field) {
+        if (c == '.' || c == '[')
+            pointer += '/';
+        else if (c != ']')
+            pointer += c;
+    }
+    return pointer;
+}
+
+// Reads the keys of one JSON object, remembering which were asked for so that the rest can be refused,
+// and keeps the first problem in `error` (shared by nested readers). Fields are named with `prefix`
+// ("rollIn.") in messages.
+class Reader {
+public:
+    Reader(const JsonSource& source, const Json& object, std::string pointer, std::string subject,
+           std::string prefix, std::string& error)
+        : source_(source), object_(object), pointer_(std::move(pointer)), subject_(std::move(subject)),
+          prefix_(std::move(prefix)), error_(error) {}
+
+    bool failed() const { return !error_.empty(); }
+    const std::string& pointer() const { return pointer_; }
+    void SetSubject(std::string subject) { subject_ = std::move(subject); }
+
+    // Each returns false when the value is there but bad, or missing and required.
+    bool Float(const char* key, float& out, bool required = true) {
+        const Json* value = Find(key, required);
+        if (!value) return !failed();
+        return ReadFloat(key, *value, out);
+    }
+    bool Floats(const char* key, float* out, size_t count, bool required = true) {
+        const Json* value = Find(key, required);
+        if (!value) return !failed();
+        if (!value->is_array() || value->size() != count)
+            return Fail(key,
+                        "expected a list of " + std::to_string(count) + " numbers, got " + Describe(*value));
+        for (size_t i = 0; i < count; ++i)
+            if (!ReadFloat(key, (*value)[i], out[i])) return false;
+        return true;
+    }
+    bool Text(const char* key, std::string& out, bool required = true) {
+        const Json* value = Find(key, required);
+        if (!value) return !failed();
+        if (!value->is_string()) return Fail(key, "expected a string, got " + JsonTypeName(*value));
+        out = value->get<std::string>();
+        return true;
+    }
+    // A nested object, read with its own reader; nullopt when it is missing or not an object.
+    std::optional<Reader> Object(const char* key) {
+        const Json* value = Find(key, true);
+        if (!value) return std::nullopt;
+        if (!value->is_object()) {
+            Fail(key, "expected an object, got " + JsonTypeName(*value));
+            return std::nullopt;
+        }
+        return Nested(*value, pointer_ + "/" + JsonPointerEscape(key), prefix_ + key + ".");
+    }
+    // A reader for a value inside this one, sharing its subject and its error.
+    Reader Nested(const Json& object, std::string pointer, std::string prefix) const {
+        return Reader(source_, object, std::move(pointer), subject_, std::move(prefix), error_);
+    }
+    const Json* Raw(const char* key) { return Find(key, false); }
+
+    // Refuses every key that was not asked for.
+    bool RejectUnknown() {
+        if (failed()) return false;
+        for (const auto& [key, value] : object_.items())
+            if (!asked_.count(key))
+                return Complain(pointer_ + "/" + JsonPointerEscape(key),
+                                "unknown field '" + prefix_ + key + "'");
+        return true;
+    }
+
+    // "file:line: piece 2 'west' (quarterPipe) field 'height': problem"
+    bool Fail(const std::string& key, const std::string& problem) {
+        return FailField(pointer_ + "/" + JsonPointerEscape(key), prefix_ + key, problem);
+    }
+    bool FailField(const std::string& pointer, const std::string& field, const std::string& problem) {
+        return Set(pointer, (subject_.empty() ? "" : subject_ + " ") + "field '" + field + "': " + problem);
+    }
+    // "file:line: piece 2 'west' (quarterPipe): problem"
+    bool Complain(const std::string& pointer, const std::string& problem) {
+        return Set(pointer, (subject_.empty() ? "" : subject_ + ": ") + problem);
+    }
+
+private:
+    bool Set(const std::string& pointer, const std::string& message) {
+        if (error_.empty()) error_ = source_.Where(pointer) + ": " + message;
+        return false;
+    }
+    const Json* Find(const char* key, bool required) {
+        asked_.insert(key);
+        if (failed()) return nullptr;
+        if (auto it = object_.find(key); it != object_.end()) return &*it;
+        if (required) Complain(pointer_, "missing field '" + prefix_ + key + "'");
+        return nullptr;
+    }
+    bool ReadFloat(const char* key, const Json& value, float& out) {
+        if (!value.is_number()) return Fail(key, "expected a number, got " + Describe(value));
+        const double v = value.get<double>();
+        if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max())
+            return Fail(key, "the number is out of range");
+        out = static_cast<float>(v);
+        return true;
+    }
+    static std::string Describe(const Json& value) {
+        return value.is_array() ? "a list of " + std::to_string(value.size()) : JsonTypeName(value);
+    }
+
+    const JsonSource& source_;
+    const Json& object_;
+    std::string pointer_;
+    std::string subject_;
+    std::string prefix_;
+    std::string& error_;
+    std::set<std::string, std::less<>> asked_;
+};
+
+bool ReadShape(Reader& r, const std::string& type, PieceShape& shape) {
+    if (type == "flat") {
+        FlatPiece p;
+        if (!r.Floats("size", &p.size.x, 2)) return false;
+        if (const Json* holes = r.Raw("holes")) {
+            if (!holes->is_array()) return r.Fail("holes", "expected a list, got " + JsonTypeName(*holes));
+            for (size_t i = 0; i < holes->size(); ++i) {
+                const std::string index = "[" + std::to_string(i) + "]";
+                const std::string pointer = r.pointer() + "/holes/" + std::to_string(i);
+                const Json& hole = (*holes)[i];
+                if (!hole.is_object())
+                    return r.FailField(pointer, "holes" + index,
+                                       "expected an object, got " + JsonTypeName(hole));
+                FlatHole h;
+                Reader holeReader = r.Nested(hole, pointer, "holes" + index + ".");
+                if (!holeReader.Floats("center", &h.center.x, 2) ||
+                    !holeReader.Floats("size", &h.size.x, 2) || !holeReader.RejectUnknown())
+                    return false;
+                p.holes.push_back(h);
+            }
+        }
+        shape = std::move(p);
+    } else if (type == "bank") {
+        BankPiece p;
+        if (!r.Float("angle", p.angle) || !r.Float("length", p.length) || !r.Float("width", p.width) ||
+            !r.Float("deck", p.deck, false))
+            return false;
+        shape = p;
+    } else if (type == "quarterPipe") {
+        QuarterPipePiece p;
+        if (!r.Float("radius", p.radius) || !r.Float("height", p.height) || !r.Float("width", p.width) ||
+            !r.Float("deck", p.deck))
+            return false;
+        shape = p;
+    } else if (type == "halfPipe") {
+        HalfPipePiece p;
+        if (!r.Float("radius", p.radius) || !r.Float("height", p.height) || !r.Float("width", p.width) ||
+            !r.Float("flat", p.flat) || !r.Float("deck", p.deck))
+            return false;
+        shape = p;
+    } else if (type == "bowl") {
+        BowlPiece p;
+        if (!r.Float("floorRadius", p.floorRadius) || !r.Float("radius", p.radius) ||
+            !r.Float("height", p.height) || !r.Float("deck", p.deck))
+            return false;
+        shape = p;
+    } else if (type == "rail") {
+        RailPiece p;
+        if (!r.Float("height", p.height) || !r.Float("length", p.length) || !r.Float("bend", p.bend, false) ||
+            !r.Float("radius", p.radius, false))
+            return false;
+        shape = p;
+    } else if (type == "ledge") {
+        LedgePiece p;
+        std::string edges = "both";
+        if (!r.Float("length", p.length) || !r.Float("width", p.width) || !r.Float("height", p.height) ||
+            !r.Text("edges", edges, false))
+            return false;
+        if (edges == "both")
+            p.edges = LedgePiece::Edges::Both;
+        else if (edges == "left")
+            p.edges = LedgePiece::Edges::Left;
+        else if (edges == "right")
+            p.edges = LedgePiece::Edges::Right;
+        else
+            return r.Fail("edges", "expected \"both\", \"left\" or \"right\", got \"" + edges + "\"");
+        shape = p;
+    } else if (type == "megaRamp") {
+        MegaRampPiece p;
+        if (!r.Float("width", p.width)) return false;
+        auto rollIn = r.Object("rollIn");
+        if (!rollIn || !rollIn->Float("height", p.rollIn.height) || !rollIn->Float("deck", p.rollIn.deck) ||
+            !rollIn->Float("angle", p.rollIn.angle) || !rollIn->Float("transition", p.rollIn.transition) ||
+            !rollIn->RejectUnknown())
+            return false;
+        auto kicker = r.Object("kicker");
+        if (!kicker || !kicker->Float("flat", p.kicker.flat) || !kicker->Float("radius", p.kicker.radius) ||
+            !kicker->Float("height", p.kicker.height) || !kicker->RejectUnknown())
+            return false;
+        if (!r.Float("gap", p.gap)) return false;
+        auto landing = r.Object("landing");
+        if (!landing || !landing->Float("height", p.landing.height) ||
+            !landing->Float("deck", p.landing.deck) || !landing->Float("angle", p.landing.angle) ||
+            !landing->Float("transition", p.landing.transition) || !landing->RejectUnknown())
+            return false;
+        if (!r.Float("runOut", p.runOut)) return false;
+        auto end = r.Object("quarterPipe");
+        if (!end || !end->Float("radius", p.quarterPipe.radius) ||
+            !end->Float("height", p.quarterPipe.height) || !end->Float("deck", p.quarterPipe.deck) ||
+            !end->RejectUnknown())
+            return false;
+        shape = p;
+    } else if (type == "cone") {
+        ConePiece p;
+        if (!r.Float("radius", p.radius) || !r.Float("height", p.height)) return false;
+        shape = p;
+    } else if (type == "bin") {
+        BinPiece p;
+        if (!r.Float("radius", p.radius) || !r.Float("height", p.height)) return false;
+        shape = p;
+    } else {
+        std::string known;
+        for (const char* name : kTypeNames)
+            known += (known.empty() ? "" : ", ") + std::string(name);
+        return r.Fail("type", "unknown piece type '" + type + "' (known: " + known + ")");
+    }
+    return true;
+}
+
+bool ReadPiece(const JsonSource& source, const Json& value, size_t index, ParkDescription& park,
+               std::string& error) {
+    const std::string pointer = "/pieces/" + std::to_string(index);
+    const std::string bare = "piece " + std::to_string(index);
+    if (!value.is_object()) {
+        error = source.Where(pointer) + ": " + bare + ": expected an object, got " + JsonTypeName(value);
+        return false;
+    }
+    ParkPiece piece;
+    std::string type;
+    Reader r(source, value, pointer, bare, "", error);
+    if (!r.Text("type", type) || !r.Text("name", piece.name, false)) return false;
+    // Every later message names the piece by its type and name.
+    const std::string subject =
+        bare + (piece.name.empty() ? "" : " '" + piece.name + "'") + " (" + type + ")";
+    r.SetSubject(subject);
+    if (!r.Floats("position", &piece.position.x, 3, false) || !r.Float("yaw", piece.yaw, false)) return false;
+    if (!ReadShape(r, type, piece.shape) || !r.RejectUnknown()) return false;
+    park.pieces.push_back(std::move(piece));
+    if (auto problem = park_checks::CheckPiece(park, index)) {
+        error = source.Where(pointer + PointerOf(problem->field)) + ": " + subject + " field '" +
+                problem->field + "': " + problem->text;
+        return false;
+    }
+    return true;
+}
+
+bool ReadStart(const JsonSource& source, const Json& value, ParkDescription& park, std::string& error) {
+    const std::string pointer = "/start";
+    if (!value.is_object()) {
+        error = source.Where(pointer) + ": start: expected an object, got " + JsonTypeName(value);
+        return false;
+    }
+    Reader r(source, value, pointer, "start", "", error);
+    ParkStart start;
+    if (const Json* piece = r.Raw("piece")) {
+        if (piece->is_string()) {
+            const std::string name = piece->get<std::string>();
+            for (size_t i = 0; i < park.pieces.size() && !start.piece; ++i)
+                if (park.pieces[i].name == name) start.piece = i;
+            if (!start.piece) return r.Fail("piece", "no piece is named '" + name + "'");
+        } else if (piece->is_number_integer() || piece->is_number_unsigned()) {
+            const int64_t i = piece->get<int64_t>();
+            if (i < 0 || i >= static_cast<int64_t>(park.pieces.size()))
+                return r.Fail("piece", "expected a piece number below " + std::to_string(park.pieces.size()) +
+                                           ", got " + std::to_string(i));
+            start.piece = static_cast<size_t>(i);
+        } else {
+            return r.Fail("piece", "expected a piece's name or number, got " + JsonTypeName(*piece));
+        }
+        std::string side;
+        if (!r.Text("side", side, false)) return false;
+        if (side == "front")
+            start.side = ParkStart::Side::Front;
+        else if (!side.empty() && side != "back")
+            return r.Fail("side", "expected \"back\" or \"front\", got \"" + side + "\"");
+        if (!side.empty() && !std::holds_alternative<HalfPipePiece>(park.pieces[*start.piece].shape))
+            return r.Fail("side", "only a half pipe has sides to start on");
+    } else if (r.Raw("position")) {
+        if (!r.Floats("position", &start.position.x, 3) || !r.Float("yaw", start.yaw, false)) return false;
+    } else {
+        return r.Complain(pointer, "expected a \"piece\" or a \"position\"");
+    }
+    if (!r.RejectUnknown()) return false;
+    park.start = start;
+    if (auto problem = park_checks::CheckStart(park)) {
+        error = source.Where(pointer + PointerOf(problem->field)) + ": start field '" + problem->field +
+                "': " + problem->text;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const char* PieceTypeName(const PieceShape& shape) { return kTypeNames[shape.index()]; }
+
+std::string ParkPiece::Describe(size_t index) const {
+    return "piece " + std::to_string(index) + (name.empty() ? "" : " '" + name + "'") + " (" +
+           PieceTypeName(shape) + ")";
+}
+
+Result<ParkDescription> ParkDescription::Load(const std::string& path, std::string displayName) {
+    auto source = JsonSource::Load(path, std::move(displayName));
+    if (!source) return source.error();
+    return Parse(source.value());
+}
+
+Result<ParkDescription> ParkDescription::Parse(const JsonSource& source) {
+    ParkDescription park;
+    park.source = source.name();
+    const Json& root = source.root();
+    if (!root.is_object())
+        return LoadError{source.Where("") + ": expected {\"pieces\": [...], \"start\": {...}}"};
+    std::string error;
+    Reader top(source, root, "", "", "", error);
+    const Json* pieces = top.Raw("pieces");
+    if (!pieces) return LoadError{source.Where("") + ": missing field 'pieces'"};
+    if (!pieces->is_array())
+        return LoadError{source.Where("/pieces") + ": field 'pieces': expected a list, got " +
+                         JsonTypeName(*pieces)};
+    for (size_t i = 0; i < pieces->size(); ++i)
+        if (!ReadPiece(source, (*pieces)[i], i, park, error)) return LoadError{error};
+    if (const Json* start = top.Raw("start"))
+        if (!ReadStart(source, *start, park, error)) return LoadError{error};
+    if (!top.RejectUnknown()) return LoadError{error};
+    return park;
+}
+
+Status ParkDescription::Validate() const {
+    const std::string where = source.empty() ? std::string("park") : source;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (auto problem = park_checks::CheckPiece(*this, i))
+            return LoadError{where + ": " + pieces[i].Describe(i) + " field '" + problem->field +
+                             "': " + problem->text};
+    if (auto problem = park_checks::CheckStart(*this))
+        return LoadError{where + ": start field '" + problem->field + "': " + problem->text};
+    return Success();
+}
+
+} // namespace kt

@@ -1,0 +1,150 @@
+// The pieces made of profiles across a width: flat ground, banks, quarter and half pipes, the mega ramp.
+#include "engine/math/Math.h"
+#include "game/park/ParkGenerator.h"
+#include "game/park/ParkMesh.h"
+#include "game/park/ParkPieces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kt::park_pieces {
+
+namespace {
+
+using park_mesh::MeshBuilder;
+using park_mesh::ProfileBuilder;
+using SplineType = GrindSpline::SplineType;
+
+// The inclination of a transition of `radius` at `height` above its foot, degrees.
+float LipAngle(float radius, float height) {
+    return std::acos(std::clamp((radius - height) / radius, 0.0f, 1.0f)) * kRad2Deg;
+}
+
+// A coping across the width at the lip (z) of a deck at `height`.
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
+    const float top = height + ParkGenerator::kCopingRise;
+    AddStraightEdge(parts, std::move(role), SplineType::Coping, {-0.5f * width, top, lipZ},
+                    {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius);
+}
+
+void Extrude(const ProfileBuilder& profile, float width, PieceParts& parts) {
+    MeshBuilder skate(parts.skate), walls(parts.walls);
+    park_mesh::ExtrudeProfile(profile.profile, width, skate, walls);
+}
+
+} // namespace
+
+void Make(const FlatPiece& piece, PieceParts& parts) {
+    const glm::vec2 half = 0.5f * piece.size;
+    // The flat is cut into the cells of a grid through every hole's edges; cells inside a hole are left out.
+    std::vector<float> xs{-half.x, half.x}, zs{-half.y, half.y};
+    for (const FlatHole& h : piece.holes) {
+        const glm::vec2 lo = glm::clamp(h.center - 0.5f * h.size, -half, half);
+        const glm::vec2 hi = glm::clamp(h.center + 0.5f * h.size, -half, half);
+        xs.insert(xs.end(), {lo.x, hi.x});
+        zs.insert(zs.end(), {lo.y, hi.y});
+    }
+    for (auto* cuts : {&xs, &zs}) {
+        std::sort(cuts->begin(), cuts->end());
+        cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+    }
+    MeshBuilder skate(parts.skate);
+    for (size_t j = 0; j + 1 < zs.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const glm::vec2 middle(0.5f * (xs[i] + xs[i + 1]), 0.5f * (zs[j] + zs[j + 1]));
+            const bool inHole = std::any_of(piece.holes.begin(), piece.holes.end(), [&](const FlatHole& h) {
+                const glm::vec2 d = glm::abs(middle - h.center);
+                return d.x < 0.5f * h.size.x && d.y < 0.5f * h.size.y;
+            });
+            if (inHole) continue;
+            skate.FlatQuad({xs[i], 0.0f, zs[j]}, {xs[i + 1], 0.0f, zs[j]}, {xs[i + 1], 0.0f, zs[j + 1]},
+                           {xs[i], 0.0f, zs[j + 1]}, kUp);
+        }
+    parts.starts.push_back({});
+}
+
+void Make(const BankPiece& piece, PieceParts& parts) {
+    const float top = piece.length * std::tan(piece.angle * kDeg2Rad);
+    ProfileBuilder profile(0.0f, 0.0f);
+    profile.LineTo(piece.length, top);
+    profile.LevelTo(piece.length + piece.deck);
+    Extrude(profile, piece.width, parts);
+    // On a deck with room to stand, facing down the bank; else on the ground before its foot, facing it.
+    if (piece.deck >= ParkDescription::kMinDeck)
+        parts.starts.push_back({{0.0f, top, piece.length + ParkGenerator::kStartBehindLip}, 180.0f});
+    else
+        parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
+}
+
+void Make(const QuarterPipePiece& piece, PieceParts& parts) {
+    ProfileBuilder profile(0.0f, 0.0f);
+    profile.Arc(piece.radius, 0.0f, LipAngle(piece.radius, piece.height));
+    const float lip = profile.z();
+    profile.LevelTo(lip + piece.deck);
+    Extrude(profile, piece.width, parts);
+    AddCoping(parts, "Coping", piece.width, lip, piece.height);
+    parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
+}
+
+void Make(const HalfPipePiece& piece, PieceParts& parts) {
+    const float lipAngle = LipAngle(piece.radius, piece.height);
+    const float lip = 0.5f * piece.flat + piece.radius * std::sin(lipAngle * kDeg2Rad);
+    ProfileBuilder profile(-lip - piece.deck, piece.height);
+    profile.LevelTo(-lip);
+    profile.Arc(piece.radius, -lipAngle, 0.0f);
+    profile.LevelTo(0.5f * piece.flat);
+    profile.Arc(piece.radius, 0.0f, lipAngle);
+    const float frontLip = profile.z();
+    profile.LevelTo(frontLip + piece.deck);
+    Extrude(profile, piece.width, parts);
+    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height);
+    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height);
+    parts.starts.push_back({{0.0f, piece.height, -lip - ParkGenerator::kStartBehindLip}, 0.0f});
+    parts.starts.push_back({{0.0f, piece.height, frontLip + ParkGenerator::kStartBehindLip}, 180.0f});
+}
+
+void Make(const MegaRampPiece& piece, PieceParts& parts) {
+    // From the start deck down the roll-in, along the flat and up the kicker to its lip.
+    const MegaRampPiece::RollIn& in = piece.rollIn;
+    ProfileBuilder run(0.0f, in.height);
+    run.LevelTo(in.deck);
+    {
+        const float curveRise = in.transition * (1.0f - std::cos(in.angle * kDeg2Rad));
+        run.LineTo(in.deck + (in.height - curveRise) / std::tan(in.angle * kDeg2Rad), curveRise);
+        run.Arc(in.transition, -in.angle, 0.0f);
+    }
+    run.LevelTo(run.z() + piece.kicker.flat);
+    run.Arc(piece.kicker.radius, 0.0f, LipAngle(piece.kicker.radius, piece.kicker.height));
+    const float kickerLip = run.z();
+    Extrude(run, piece.width, parts);
+
+    // The floor of the gap, for those who come up short.
+    const float half = 0.5f * piece.width;
+    const float landingStart = kickerLip + piece.gap;
+    if (piece.gap > 0.0f) {
+        MeshBuilder skate(parts.skate);
+        skate.FlatQuad({-half, 0.0f, kickerLip}, {half, 0.0f, kickerLip}, {half, 0.0f, landingStart},
+                       {-half, 0.0f, landingStart}, kUp);
+    }
+
+    // From the landing deck down the landing, along the run-out, up the quarter pipe to its deck.
+    const MegaRampPiece::Landing& land = piece.landing;
+    ProfileBuilder landing(landingStart, land.height);
+    landing.LevelTo(landingStart + land.deck);
+    {
+        const float curveRise = land.transition * (1.0f - std::cos(land.angle * kDeg2Rad));
+        landing.LineTo(landing.z() + (land.height - curveRise) / std::tan(land.angle * kDeg2Rad), curveRise);
+        landing.Arc(land.transition, -land.angle, 0.0f);
+    }
+    landing.LevelTo(landing.z() + piece.runOut);
+    const MegaRampPiece::End& end = piece.quarterPipe;
+    landing.Arc(end.radius, 0.0f, LipAngle(end.radius, end.height));
+    const float lip = landing.z();
+    landing.LevelTo(lip + end.deck);
+    Extrude(landing, piece.width, parts);
+    AddCoping(parts, "Coping", piece.width, lip, end.height);
+
+    parts.starts.push_back({{0.0f, in.height, in.deck - ParkGenerator::kStartBehindLip}, 0.0f});
+}
+
+} // namespace kt::park_pieces

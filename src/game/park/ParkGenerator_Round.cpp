@@ -1,0 +1,168 @@
+// The round and boxy pieces: the bowl, rails, ledges, cones and bins.
+#include "engine/math/Math.h"
+#include "game/park/ParkGenerator.h"
+#include "game/park/ParkMesh.h"
+#include "game/park/ParkPieces.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <numbers>
+
+namespace kt::park_pieces {
+
+namespace {
+
+using park_mesh::MeshBuilder;
+using SplineType = GrindSpline::SplineType;
+
+// Unit directions round the up axis, from +x towards +z.
+std::vector<glm::vec3> Directions(int count) {
+    std::vector<glm::vec3> out;
+    for (int k = 0; k < count; ++k) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(count);
+        out.push_back({std::cos(a), 0.0f, std::sin(a)});
+    }
+    return out;
+}
+
+// Where the ray from the centre along `dir` leaves the square of half side `half`; corners exact.
+glm::vec3 OnSquare(glm::vec3 dir, float half) {
+    const float ax = std::abs(dir.x), az = std::abs(dir.z);
+    const float t = half / std::max(ax, az);
+    glm::vec3 p(t * dir.x, 0.0f, t * dir.z);
+    if (ax >= az - 1e-6f) p.x = std::copysign(half, dir.x);
+    if (az >= ax - 1e-6f) p.z = std::copysign(half, dir.z);
+    return p;
+}
+
+} // namespace
+
+void Make(const BowlPiece& piece, PieceParts& parts) {
+    const int n = ParkGenerator::kBowlSegments;
+    const std::vector<glm::vec3> dirs = Directions(n);
+    const float lipAngle = std::acos(std::clamp((piece.radius - piece.height) / piece.radius, 0.0f, 1.0f));
+    const float lipRadius = piece.floorRadius + piece.radius * std::sin(lipAngle);
+    const float half = lipRadius + piece.deck;
+    const uint32_t un = static_cast<uint32_t>(n);
+    MeshBuilder skate(parts.skate);
+
+    // The floor: a fan from the centre.
+    const uint32_t hub = skate.Vertex({0.0f, 0.0f, 0.0f}, kUp);
+    for (const glm::vec3& d : dirs)
+        skate.Vertex(piece.floorRadius * d, kUp);
+    for (uint32_t k = 0; k < un; ++k)
+        skate.Triangle(hub, hub + 1 + k, hub + 1 + (k + 1) % un);
+
+    // The transition: rings from the floor's edge up to the lip, their normals towards the axis and up.
+    const int steps = park_mesh::ArcSteps(lipAngle * kRad2Deg);
+    uint32_t previous = 0;
+    for (int j = 0; j <= steps; ++j) {
+        const float a = j == steps ? lipAngle : lipAngle * static_cast<float>(j) / static_cast<float>(steps);
+        const float r = piece.floorRadius + piece.radius * std::sin(a);
+        const float y = j == steps ? piece.height : piece.radius * (1.0f - std::cos(a));
+        const uint32_t ring =
+            skate.Vertex(r * dirs[0] + glm::vec3(0, y, 0), -std::sin(a) * dirs[0] + std::cos(a) * kUp);
+        for (int k = 1; k < n; ++k)
+            skate.Vertex(r * dirs[static_cast<size_t>(k)] + glm::vec3(0, y, 0),
+                         -std::sin(a) * dirs[static_cast<size_t>(k)] + std::cos(a) * kUp);
+        if (j > 0)
+            for (uint32_t k = 0; k < un; ++k)
+                skate.Quad(previous + k, previous + (k + 1) % un, ring + (k + 1) % un, ring + k);
+        previous = ring;
+    }
+
+    // The deck: from the lip out to the square's edge along the same rays (8 of them hit the corners).
+    const glm::vec3 deckUp(0.0f, piece.height, 0.0f);
+    const uint32_t inner = skate.Vertex(lipRadius * dirs[0] + deckUp, kUp);
+    for (int k = 1; k < n; ++k)
+        skate.Vertex(lipRadius * dirs[static_cast<size_t>(k)] + deckUp, kUp);
+    const uint32_t outer = skate.Vertex(OnSquare(dirs[0], half) + deckUp, kUp);
+    for (int k = 1; k < n; ++k)
+        skate.Vertex(OnSquare(dirs[static_cast<size_t>(k)], half) + deckUp, kUp);
+    for (uint32_t k = 0; k < un; ++k)
+        skate.Quad(inner + k, inner + (k + 1) % un, outer + (k + 1) % un, outer + k);
+
+    // The outside of the square, down to the bowl's floor level.
+    MeshBuilder walls(parts.walls);
+    const float h = piece.height;
+    walls.FlatQuad({half, 0, -half}, {half, 0, half}, {half, h, half}, {half, h, -half}, kRight);
+    walls.FlatQuad({-half, 0, -half}, {-half, 0, half}, {-half, h, half}, {-half, h, -half}, -kRight);
+    walls.FlatQuad({-half, 0, half}, {half, 0, half}, {half, h, half}, {-half, h, half}, kForward);
+    walls.FlatQuad({-half, 0, -half}, {half, 0, -half}, {half, h, -half}, {-half, h, -half}, -kForward);
+
+    std::vector<glm::vec3> top;
+    for (const glm::vec3& d : dirs)
+        top.push_back(lipRadius * d + glm::vec3(0.0f, h + ParkGenerator::kCopingRise, 0.0f));
+    AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true);
+    parts.starts.push_back({{0.0f, h, -lipRadius - ParkGenerator::kStartBehindLip}, 0.0f});
+}
+
+void Make(const RailPiece& piece, PieceParts& parts) {
+    const float bend = piece.bend * kDeg2Rad;
+    const float centreHeight = piece.height - piece.radius;
+    // The centre line's point at `s` metres along: straight, or on an arc turning towards +x.
+    const auto at = [&](float s) -> glm::vec3 {
+        if (std::abs(bend) < 1e-6f) return {0.0f, centreHeight, s};
+        const float turn = bend * s / piece.length, bendRadius = piece.length / bend;
+        return {bendRadius * (1.0f - std::cos(turn)), centreHeight, bendRadius * std::sin(turn)};
+    };
+    const int steps = std::abs(piece.bend) < 1e-6f ? 1 : park_mesh::ArcSteps(piece.bend);
+    std::vector<glm::vec3> top;
+    for (int i = 0; i <= steps; ++i)
+        top.push_back(at(piece.length * static_cast<float>(i) / static_cast<float>(steps)) +
+                      glm::vec3(0.0f, piece.radius, 0.0f));
+    AddEdge(parts, "Rail", SplineType::Rail, std::move(top), piece.radius, false);
+
+    // Posts from the ground into the rail, in from its ends, evenly spaced.
+    const float inset = std::min(0.2f, 0.25f * piece.length);
+    const float span = piece.length - 2.0f * inset;
+    const int posts = std::max(2, 1 + static_cast<int>(std::ceil(span / ParkGenerator::kMaxPostSpacing)));
+    MeshBuilder crash(parts.crash);
+    for (int k = 0; k < posts; ++k) {
+        const glm::vec3 p = at(inset + span * static_cast<float>(k) / static_cast<float>(posts - 1));
+        park_mesh::SweepPipe(crash, {{p.x, 0.0f, p.z}, p}, ParkGenerator::kPostRadius, 8, false);
+    }
+    parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
+}
+
+void Make(const LedgePiece& piece, PieceParts& parts) {
+    const float x = 0.5f * piece.width, h = piece.height, l = piece.length;
+    MeshBuilder skate(parts.skate), walls(parts.walls);
+    skate.FlatQuad({-x, h, 0}, {x, h, 0}, {x, h, l}, {-x, h, l}, kUp);
+    walls.FlatQuad({-x, 0, 0}, {-x, 0, l}, {-x, h, l}, {-x, h, 0}, -kRight);
+    walls.FlatQuad({x, 0, 0}, {x, 0, l}, {x, h, l}, {x, h, 0}, kRight);
+    walls.FlatQuad({-x, 0, 0}, {x, 0, 0}, {x, h, 0}, {-x, h, 0}, -kForward);
+    walls.FlatQuad({-x, 0, l}, {x, 0, l}, {x, h, l}, {-x, h, l}, kForward);
+    const float top = h + ParkGenerator::kCopingRise;
+    using Edges = LedgePiece::Edges;
+    if (piece.edges != Edges::Right)
+        AddStraightEdge(parts, "Edge Left", SplineType::Rail, {-x, top, 0}, {-x, top, l},
+                        ParkGenerator::kCopingRadius);
+    if (piece.edges != Edges::Left)
+        AddStraightEdge(parts, "Edge Right", SplineType::Rail, {x, top, 0}, {x, top, l},
+                        ParkGenerator::kCopingRadius);
+    parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
+}
+
+void Make(const ConePiece& piece, PieceParts& parts) {
+    constexpr int kSides = 16;
+    const std::vector<glm::vec3> dirs = Directions(kSides);
+    MeshBuilder crash(parts.crash);
+    const auto slope = [&](glm::vec3 d) { return piece.height * d + piece.radius * kUp; };
+    for (size_t k = 0; k < dirs.size(); ++k) {
+        const glm::vec3 a = dirs[k], b = dirs[(k + 1) % dirs.size()];
+        // The tip gets a vertex per facet, with the normal half way round, so the shading stays smooth.
+        const uint32_t first = crash.Vertex(piece.radius * a, slope(a));
+        crash.Vertex(piece.radius * b, slope(b));
+        crash.Vertex({0.0f, piece.height, 0.0f}, slope(glm::normalize(a + b)));
+        crash.Triangle(first, first + 1, first + 2);
+    }
+}
+
+void Make(const BinPiece& piece, PieceParts& parts) {
+    MeshBuilder crash(parts.crash);
+    park_mesh::SweepPipe(crash, {{0.0f, 0.0f, 0.0f}, {0.0f, piece.height, 0.0f}}, piece.radius, 16, false);
+}
+
+} // namespace kt::park_pieces

@@ -1,0 +1,68 @@
+// The shapes of a generated park: triangle meshes and grind edges, before any object is made of them.
+//
+// ParkGenerator fills a ParkGeometry from a description; the Park component then makes colliders and
+// grind splines of it and keeps it, so that the windowed game can make render meshes from the same
+// surfaces. Everything is in the space of the object that carries the Park component, in metres.
+//
+// Meshes are indexed. Every triangle (a, b, c) winds so that cross(b - a, c - a), taken on the
+// coordinates as numbers, points the way of its vertex normals; a renderer picks its front-face rule
+// from that. Vertices are shared only where the surface is smooth: creases (the lip between a
+// transition and its deck, a wall's edge) have a vertex on each side.
+#pragma once
+
+#include "game/skater/GrindSpline.h"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+// What a surface is made of, which decides its layer and, later, its look.
+enum class ParkMaterial : uint8_t {
+    Skate,      // ground, ramps, decks: layer Skate
+    Unskatable, // side walls, backs, the sides of boxes: layer Unskatable
+    Metal,      // copings, rails, ledge edges: drawn, and the collider of their grind object
+    Crash,      // rail posts, cones, bins: layer Crash
+};
+
+struct ParkSurface {
+    std::string name; // the object it becomes: "west Skate"
+    int piece = -1;   // the description's piece it belongs to
+    ParkMaterial material = ParkMaterial::Skate;
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals; // unit, one per position
+    std::vector<uint32_t> indices;  // three per triangle
+
+    size_t triangleCount() const { return indices.size() / 3; }
+};
+
+// A coping, rail or ledge edge the rider can grind.
+struct ParkGrindEdge {
+    std::string name; // the object it becomes: "west Coping"
+    int piece = -1;
+    GrindSpline::SplineType type = GrindSpline::SplineType::Coping;
+    // Along the top of the metal, where a grinding board rests; a closed edge joins the last to the first.
+    std::vector<glm::vec3> points;
+    bool closed = false;
+    int surface = -1; // the Metal surface of the edge (its pipe), in ParkGeometry::surfaces
+};
+
+struct ParkGeometry {
+    std::vector<ParkSurface> surfaces; // in piece order, each piece's Skate, Unskatable, Metal, Crash
+    std::vector<ParkGrindEdge> edges;  // in piece order
+    // Where the rider's board starts: its centre on the surface, and the heading in degrees about up.
+    glm::vec3 startPosition{0.0f};
+    float startYaw = 0.0f;
+
+    size_t triangleCount() const {
+        size_t count = 0;
+        for (const ParkSurface& s : surfaces)
+            count += s.triangleCount();
+        return count;
+    }
+};
+
+} // namespace kt

@@ -1,0 +1,117 @@
+// Bad park files (tests/data/parks): the Park component logs one error naming the file, the line and
+// the piece, and builds nothing. Descriptions made in code are checked the same way.
+#include "TestEngine.h"
+
+#include "engine/core/Transform.h"
+#include "engine/services/Log.h"
+#include "game/park/Park.h"
+#include "game/park/ParkGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kt {
+namespace {
+
+// A Park on a new object, woken with `description` already set, as the scene loader does it.
+Park* MakePark(const std::string& description) {
+    GameObject* object = GameObject::Create("Park");
+    object->SetActive(false);
+    auto* park = object->AddComponent<Park>();
+    park->description = description;
+    object->SetActive(true);
+    return park;
+}
+
+TEST(ParkFiles, BadFileIsReportedWithItsLineAndPieceAndBuildsNothing) {
+    struct Case {
+        const char* park;
+        const char* message; // the whole line logged, or its start when `prefixOnly`
+        bool prefixOnly = false;
+    };
+    const Case cases[] = {
+        {"bad_syntax", "data/parks/bad_syntax.json:4: syntax error", true},
+        {"unknown_type",
+         "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
+         "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, bin)"},
+        {"height_over_radius", "data/parks/height_over_radius.json:6: piece 1 'west' (quarterPipe) field "
+                               "'height': must not exceed the radius 3, got 3.5"},
+        {"negative_width",
+         "data/parks/negative_width.json:4: piece 0 (bank) field 'width': must be more than 0, "
+         "got -2"},
+        {"missing_dimension",
+         "data/parks/missing_dimension.json:5: piece 2 'main' (halfPipe): missing field 'flat'"},
+        {"unknown_field", "data/parks/unknown_field.json:5: piece 0 'long' (rail): unknown field 'bnd'"},
+        {"wrong_type",
+         "data/parks/wrong_type.json:3: piece 0 'pool' (bowl) field 'radius': expected a number, got "
+         "a string"},
+        {"bad_nested",
+         "data/parks/bad_nested.json:6: piece 0 'big' (megaRamp) field 'kicker.height': must be less "
+         "than the kicker's radius 5, got 5"},
+        {"bad_start", "data/parks/bad_start.json:7: start field 'piece': a cone is not a place to start"},
+        {"missing", "data/parks/missing.json: cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.park);
+        Engine engine(test::Options());
+        ScopedLogCapture log;
+        Park* park = MakePark(c.park);
+        engine.Frame(0.02);
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.entries()[0].level, LogLevel::Error);
+        if (c.prefixOnly)
+            EXPECT_EQ(log.entries()[0].text.rfind(c.message, 0), 0u) << log.entries()[0].text;
+        else
+            EXPECT_EQ(log.entries()[0].text, c.message);
+        EXPECT_FALSE(park->isBuilt());
+        EXPECT_EQ(park->transform().childCount(), 0u);
+        EXPECT_EQ(park->riderStart(), nullptr);
+        EXPECT_TRUE(park->geometry().surfaces.empty());
+    }
+}
+
+TEST(ParkFiles, DescriptionFromCodeIsCheckedBeforeBuilding) {
+    const auto quarterPipe = [](float height, float width) {
+        ParkDescription park;
+        park.pieces.push_back({"ramp", {0, 0, 0}, 0.0f, QuarterPipePiece{2.0f, height, width, 1.0f}});
+        return park;
+    };
+    struct Case {
+        ParkDescription park;
+        const char* error; // empty: it builds
+    };
+    ParkDescription badStart = quarterPipe(1.5f, 4.0f);
+    badStart.start = ParkStart{};
+    badStart.start->piece = 3;
+    const Case cases[] = {
+        {quarterPipe(1.5f, 4.0f), ""},
+        {quarterPipe(2.5f, 4.0f),
+         "park: piece 0 'ramp' (quarterPipe) field 'height': must not exceed the radius 2, "
+         "got 2.5"},
+        {quarterPipe(1.5f, 0.0f),
+         "park: piece 0 'ramp' (quarterPipe) field 'width': must be more than 0, got 0"},
+        {badStart, "park: start field 'piece': expected a piece number below 1, got 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Engine engine(test::Options());
+        ScopedLogCapture log;
+        auto* park = GameObject::Create("Park")->AddComponent<Park>();
+        const Status built = park->Build(c.park);
+        EXPECT_EQ(built.ok(), std::string(c.error).empty());
+        EXPECT_EQ(park->isBuilt(), built.ok());
+        if (built.ok()) {
+            EXPECT_TRUE(log.entries().empty());
+            EXPECT_GT(park->transform().childCount(), 0u);
+        } else {
+            EXPECT_EQ(built.error().message, c.error);
+            ASSERT_EQ(log.entries().size(), 1u);
+            EXPECT_EQ(log.entries()[0].text, c.error);
+            EXPECT_EQ(park->transform().childCount(), 0u);
+        }
+    }
+}
+
+} // namespace
+} // namespace kt

@@ -1,0 +1,212 @@
+// The generator's geometry: the same bytes for the same description, triangles that face their normals,
+// pieces placed by their position and yaw, edges that follow bends, and the shipped scenes as a whole.
+#include "game/park/ParkGenerator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Find.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/Log.h"
+#include "engine/spline/Spline.h"
+#include "game/park/Park.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kt {
+namespace {
+
+// An engine on the repository's content, and a scene loaded and stepped once, so that the physics
+// world holds the park.
+const std::string kContentDir = std::string(KICKTURN_TEST_DATA) + "/../../content";
+
+EngineOptions ContentOptions() {
+    EngineOptions options;
+    options.contentDir = kContentDir;
+    options.inMemorySettings = true;
+    return options;
+}
+
+// Loads a scene of content/scenes and runs a frame; the scene's Park, or nullptr.
+Park* LoadPark(Engine& engine, const std::string& scene) {
+    const Status loaded = engine.scenes().LoadNow(scene);
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    engine.Frame(0.02);
+    return FindObjectOfType<Park>();
+}
+
+LayerMask Mask(const char* layer) { return LayerMask::Of(LayerMask::NameToLayer(layer)); }
+
+const char* const kShippedParks[] = {"flat", "bank", "halfpipe", "rail", "bowl", "Park"};
+
+ParkDescription LoadShipped(const std::string& name) {
+    auto park = ParkDescription::Load(kContentDir + "/parks/" + name + ".json");
+    EXPECT_TRUE(park.ok()) << (park.ok() ? "" : park.error().message);
+    return park.ok() ? std::move(park).value() : ParkDescription{};
+}
+
+template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST(ParkGenerator, SameDescriptionGivesTheSameBytesAndObjects) {
+    const ParkDescription description = LoadShipped("Park");
+    auto first = ParkGenerator::Build(description), second = ParkGenerator::Build(description);
+    ASSERT_TRUE(first.ok() && second.ok());
+    const ParkGeometry& a = first.value();
+    const ParkGeometry& b = second.value();
+    ASSERT_EQ(a.surfaces.size(), b.surfaces.size());
+    for (size_t i = 0; i < a.surfaces.size(); ++i) {
+        SCOPED_TRACE(a.surfaces[i].name);
+        EXPECT_EQ(a.surfaces[i].name, b.surfaces[i].name);
+        EXPECT_TRUE(SameBytes(a.surfaces[i].positions, b.surfaces[i].positions));
+        EXPECT_TRUE(SameBytes(a.surfaces[i].normals, b.surfaces[i].normals));
+        EXPECT_TRUE(SameBytes(a.surfaces[i].indices, b.surfaces[i].indices));
+    }
+    ASSERT_EQ(a.edges.size(), b.edges.size());
+    for (size_t i = 0; i < a.edges.size(); ++i)
+        EXPECT_TRUE(SameBytes(a.edges[i].points, b.edges[i].points));
+
+    // Two engines loading the scene make the same children, in the same order, with the same meshes.
+    struct Child {
+        std::string name;
+        int layer;
+        std::vector<glm::vec3> vertices;
+    };
+    std::vector<Child> runs[2];
+    for (std::vector<Child>& run : runs) {
+        Engine engine(ContentOptions());
+        Park* park = LoadPark(engine, "Park");
+        ASSERT_NE(park, nullptr);
+        for (Transform* child : park->transform().children()) {
+            const MeshCollider* mesh = child->gameObject().GetComponent<MeshCollider>();
+            run.push_back(
+                {child->gameObject().name(), child->gameObject().layer(),
+                 mesh && mesh->sharedMesh() ? mesh->sharedMesh()->vertices() : std::vector<glm::vec3>{}});
+        }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_EQ(runs[0].size(), a.surfaces.size() + 1); // a surface or edge each, and the start
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        SCOPED_TRACE(runs[0][i].name);
+        EXPECT_EQ(runs[0][i].name, runs[1][i].name);
+        EXPECT_EQ(runs[0][i].layer, runs[1][i].layer);
+        EXPECT_TRUE(SameBytes(runs[0][i].vertices, runs[1][i].vertices));
+    }
+}
+
+TEST(ParkGenerator, TrianglesFaceTheirUnitNormals) {
+    for (const char* name : kShippedParks) {
+        auto built = ParkGenerator::Build(LoadShipped(name));
+        ASSERT_TRUE(built.ok()) << name;
+        for (const ParkSurface& s : built.value().surfaces) {
+            SCOPED_TRACE(testing::Message() << name << ": " << s.name);
+            ASSERT_EQ(s.positions.size(), s.normals.size());
+            ASSERT_FALSE(s.indices.empty());
+            ASSERT_EQ(s.indices.size() % 3, 0u);
+            for (const glm::vec3& n : s.normals)
+                ASSERT_NEAR(glm::length(n), 1.0f, 1e-5f);
+            for (size_t t = 0; t < s.indices.size(); t += 3) {
+                const uint32_t i[3] = {s.indices[t], s.indices[t + 1], s.indices[t + 2]};
+                ASSERT_LT(std::max({i[0], i[1], i[2]}), s.positions.size());
+                const glm::vec3 face =
+                    glm::cross(s.positions[i[1]] - s.positions[i[0]], s.positions[i[2]] - s.positions[i[0]]);
+                ASSERT_GT(glm::length(face), 0.0f);
+                for (const uint32_t v : i)
+                    ASSERT_GT(glm::dot(face, s.normals[v]), 0.0f) << "triangle " << t / 3;
+                // Nothing skateable faces down.
+                if (s.material == ParkMaterial::Skate) {
+                    ASSERT_GE(glm::normalize(face).y, 0.0f);
+                }
+            }
+        }
+    }
+}
+
+TEST(ParkGenerator, PiecesArePlacedByPositionAndYawAndEdgesFollowBends) {
+    ParkDescription park;
+    // A quarter pipe turned to rise towards +x, a rail bending 90 degrees to the right round a 2 m
+    // radius, and a ledge with its left edge only.
+    const float quarter = 0.5f * std::numbers::pi_v<float> * 2.0f;
+    park.pieces.push_back({"qp", {5, 0, 2}, 90.0f, QuarterPipePiece{2.0f, 2.0f, 4.0f, 1.0f}});
+    park.pieces.push_back({"bend", {0, 0, -10}, 0.0f, RailPiece{0.5f, quarter, 90.0f}});
+    park.pieces.push_back(
+        {"ledge", {0, 0, 10}, 180.0f, LedgePiece{3.0f, 0.4f, 0.5f, LedgePiece::Edges::Left}});
+    park.start = ParkStart{};
+    park.start->piece = 0;
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+    ASSERT_EQ(g.edges.size(), 3u);
+
+    // The quarter pipe's lip is a radius towards +x from its foot; the start faces back over it (-x).
+    const ParkGrindEdge& coping = g.edges[0];
+    EXPECT_EQ(coping.name, "qp Coping");
+    EXPECT_EQ(coping.type, GrindSpline::SplineType::Coping);
+    ExpectNear(coping.points.front(), {7.0f, 2.02f, 4.0f}, 1e-5f);
+    ExpectNear(coping.points.back(), {7.0f, 2.02f, 0.0f}, 1e-5f);
+    ExpectNear(g.startPosition, {7.3f, 2.0f, 2.0f}, 1e-5f);
+    ExpectNear(AngleAxis(g.startYaw, kUp) * kForward, -kRight, 1e-5f);
+
+    // The bent rail: every point on the circle about (2, y, -10), its top at the rail's height,
+    // ending heading +x; a point every 6 degrees or less.
+    const ParkGrindEdge& rail = g.edges[1];
+    EXPECT_EQ(rail.type, GrindSpline::SplineType::Rail);
+    EXPECT_GE(rail.points.size(), 16u);
+    for (const glm::vec3& p : rail.points) {
+        EXPECT_NEAR(glm::distance(glm::vec2(p.x, p.z), glm::vec2(2.0f, -10.0f)), 2.0f, 1e-4f);
+        EXPECT_NEAR(p.y, 0.5f, 1e-6f);
+    }
+    ExpectNear(rail.points.front(), {0.0f, 0.5f, -10.0f}, 1e-5f);
+    ExpectNear(rail.points.back(), {2.0f, 0.5f, -8.0f}, 1e-4f);
+
+    // The ledge turned round: it runs towards -z from its origin, and its left (-x in its own frame)
+    // edge is on the world's +x side.
+    const ParkGrindEdge& edge = g.edges[2];
+    EXPECT_EQ(edge.name, "ledge Edge Left");
+    EXPECT_EQ(edge.type, GrindSpline::SplineType::Rail);
+    ExpectNear(edge.points.front(), {0.2f, 0.52f, 10.0f}, 1e-5f);
+    ExpectNear(edge.points.back(), {0.2f, 0.52f, 7.0f}, 1e-5f);
+}
+
+TEST(ParkScenes, EachLoadsCleanWithACameraAndAStartOnTheGround) {
+    for (const char* name : kShippedParks) {
+        SCOPED_TRACE(name);
+        Engine engine(ContentOptions());
+        ScopedLogCapture log;
+        Park* park = LoadPark(engine, name);
+        ASSERT_NE(park, nullptr);
+        EXPECT_TRUE(log.entries().empty()) << log.entries().front().text;
+        EXPECT_TRUE(park->isBuilt());
+        EXPECT_NE(Camera::main(), nullptr);
+        // Small enough to draw and to build the collision trees quickly.
+        EXPECT_LT(park->geometry().triangleCount(), 20000u);
+        const Transform* start = park->riderStart();
+        ASSERT_NE(start, nullptr);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(start->position() + kUp, -kUp, hit, 2.0f, Mask("Skate")));
+        EXPECT_NEAR(hit.point.y, start->position().y, 1e-4f);
+        ExpectNear(start->up(), kUp, 1e-5f);
+    }
+}
+
+} // namespace
+} // namespace kt
