@@ -1,6 +1,9 @@
 // kickturn: the game's executable.
 //
 //   kickturn [demo] [--frames N] [--data-dir DIR]   plays the engine demo scene headless
+//   kickturn sim --scene NAME_OR_FILE --input SCRIPT.json [--trace FILE|-] [--data-dir DIR]
+//                                                   plays a scripted ride headless and traces it
+#include "app/sim/SimRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -51,6 +54,19 @@ int main(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand("demo", "play the engine demo scene headless");
     demo->add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
     demo->add_option("--data-dir", dataDir, "folder of the settings store");
-    CLI11_PARSE(app, argc, argv);
+    kt::SimOptions sim;
+    CLI::App* simCommand = app.add_subcommand("sim", "play a scripted ride headless and write its trace");
+    simCommand->add_option("--scene", sim.scene, "scene name or file")->required();
+    simCommand->add_option("--input", sim.script, "the ride script (JSON)")->required();
+    simCommand->add_option("--trace", sim.trace, "trace file, or - for standard output");
+    simCommand->add_option("--data-dir", sim.dataDir, "settings folder (default: a fresh temporary one)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Usage errors exit 2, like a bad script.
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (*simCommand) return kt::RunSim(sim);
     return RunDemo(frames, dataDir);
 }

@@ -1,0 +1,25 @@
+// The headless runner: plays a scripted ride in a scene and writes what happened.
+//
+//     kickturn sim --scene NAME_OR_FILE --input SCRIPT.json [--trace FILE|-] [--data-dir DIR]
+//
+// Every component of the scene runs as in the game, with null drawing and sound output. The trace is
+// JSON Lines in the order things happened, each line with its "frame": the latest rider's events and
+// every OnNewController ("event"), every debug-log line ("log"), and after each frame the latest
+// rider's state ("rider"). The same script gives the same trace, byte for byte. A one-line summary
+// ends the run. Exit codes: 0 done, 2 a bad script or a scene that does not load, 1 anything else.
+#pragma once
+
+#include <string>
+
+namespace kt {
+
+struct SimOptions {
+    std::string scene;
+    std::string script;
+    std::string trace;   // a file, "-" for standard output, or empty for none
+    std::string dataDir; // empty: a fresh temporary folder, removed afterwards
+};
+
+int RunSim(const SimOptions& options);
+
+} // namespace kt

@@ -1,0 +1,163 @@
+#include "app/sim/SimTrace.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/skater/PlayerMainController.h"
+
+#include <array>
+#include <sstream>
+#include <typeindex>
+
+namespace kt {
+
+using Json = nlohmann::ordered_json;
+using PMC = PlayerMainController;
+
+namespace {
+
+template <class E> std::string EnumName(E value) {
+    const EnumInfo* info = TypeRegistry::Global().FindEnum(std::type_index(typeid(E)));
+    const auto number = static_cast<int64_t>(value);
+    return info ? info->NameOf(number) : std::to_string(number);
+}
+
+Json Vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+// The reasons the rider gives for a crash, logged right after the change to Crashed.
+constexpr std::array<std::string_view, 5> kCrashReasons = {"Hit crash object.", "Hit unskatable ground.",
+                                                           "Grabbed while landing.", "Landing Angle to steep.",
+                                                           "Too Slow, too steep, too long."};
+
+} // namespace
+
+class SimTrace::Sink : public LogSink {
+public:
+    explicit Sink(SimTrace& trace) : trace_(trace) {}
+    void Write(LogLevel level, std::string_view text) override { trace_.SawLog(level, text); }
+
+private:
+    SimTrace& trace_;
+};
+
+std::shared_ptr<LogSink> SimTrace::MakeLogSink() { return std::make_shared<Sink>(*this); }
+
+void SimTrace::Write(Json line) {
+    if (!out_) return;
+    *out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+void SimTrace::SawLog(LogLevel level, std::string_view text) {
+    Json line;
+    line["frame"] = frame_;
+    line["kind"] = "log";
+    line["level"] = std::string(LogLevelName(level));
+    line["text"] = std::string(text);
+    Write(std::move(line));
+    if (crashReasonPending_)
+        for (std::string_view reason : kCrashReasons)
+            if (text == reason) {
+                crashes_.emplace_back(text);
+                crashReasonPending_ = false;
+            }
+}
+
+void SimTrace::Attach() {
+    if (attached_) return;
+    attached_ = true;
+    newController_ = PMC::OnNewController().AddListener([this](PMC* rider) { Follow(rider); });
+}
+
+void SimTrace::Detach() {
+    if (!attached_) return;
+    attached_ = false;
+    PMC::OnNewController().RemoveListener(newController_);
+}
+
+void SimTrace::Follow(PMC* rider) {
+    Json line;
+    line["frame"] = frame_;
+    line["kind"] = "event";
+    line["name"] = "OnNewController";
+    line["args"] = Json::array({PathOf(rider->gameObject())});
+    Write(std::move(line));
+
+    // Owned by the rider: the listeners go with it. Only the latest rider's events are traced.
+    rider->OnStateChange.AddListener(rider, [this, rider](PMC::PlayerState from, PMC::PlayerState to) {
+        WriteEvent(rider, "OnStateChange", Json::array({EnumName(from), EnumName(to)}));
+    });
+    rider->OnLand.AddListener(rider, [this, rider](int rotation, float height) {
+        WriteEvent(rider, "OnLand", Json::array({rotation, height}));
+    });
+    rider->OnTakeOff.AddListener(rider, [this, rider] { WriteEvent(rider, "OnTakeOff", Json::array()); });
+    rider->OnPumpUp.AddListener(rider, [this, rider](float e) { WriteEvent(rider, "OnPumpUp", Json::array({e})); });
+    rider->OnPumpDown.AddListener(rider, [this, rider] { WriteEvent(rider, "OnPumpDown", Json::array()); });
+    rider->OnAirTrick.AddListener(rider, [this, rider] { WriteEvent(rider, "OnAirTrick", Json::array()); });
+    rider->OnAirTrickRelease.AddListener(rider, [this, rider] { WriteEvent(rider, "OnAirTrickRelease", Json::array()); });
+    rider->OnAirTrickSwitch.AddListener(rider, [this, rider] { WriteEvent(rider, "OnAirTrickSwitch", Json::array()); });
+    rider->OnGrindTrick.AddListener(rider, [this, rider] { WriteEvent(rider, "OnGrindTrick", Json::array()); });
+    rider->OnGrindTrickSwitch.AddListener(rider, [this, rider] { WriteEvent(rider, "OnGrindTrickSwitch", Json::array()); });
+    rider->OnGrindTrickRelease.AddListener(rider,
+                                           [this, rider] { WriteEvent(rider, "OnGrindTrickRelease", Json::array()); });
+    rider->OnGrindFinish.AddListener(rider,
+                                     [this, rider](float d) { WriteEvent(rider, "OnGrindFinish", Json::array({d})); });
+}
+
+void SimTrace::WriteEvent(PMC* rider, const char* name, Json args) {
+    if (PMC::LatestInstance.Get() != rider) return;
+    const std::string event = name;
+    if (event == "OnStateChange") {
+        ++stateChanges_;
+        if (args[1] == "Crashed") crashReasonPending_ = true;
+    } else if (event == "OnLand") {
+        landings_.push_back(args[0].get<int>());
+    } else if (event == "OnGrindFinish") {
+        grinds_.push_back(args[0].get<float>());
+    }
+    Json line;
+    line["frame"] = frame_;
+    line["kind"] = "event";
+    line["name"] = event;
+    line["args"] = std::move(args);
+    Write(std::move(line));
+}
+
+void SimTrace::WriteRider() {
+    const PMC* rider = PMC::LatestInstance.Get();
+    if (!rider) return;
+    const Transform& t = rider->transform();
+    const glm::quat r = t.rotation();
+    Json line;
+    line["frame"] = frame_;
+    line["kind"] = "rider";
+    line["state"] = EnumName(rider->State());
+    line["pos"] = Vec(t.position());
+    line["vel"] = Vec(rider->Velocity());
+    line["rot"] = Json::array({r.x, r.y, r.z, r.w});
+    line["grounding"] = EnumName(rider->CurrentAxleGroundingState());
+    line["rail"] = rider->RailInReach();
+    Write(std::move(line));
+}
+
+std::string SimTrace::Summary() const {
+    std::ostringstream out;
+    out << "frames " << frame_ << ", state changes " << stateChanges_ << ", landings [";
+    for (size_t i = 0; i < landings_.size(); ++i) out << (i ? ", " : "") << landings_[i];
+    out << "], grinds [";
+    out.setf(std::ios::fixed);
+    out.precision(2);
+    for (size_t i = 0; i < grinds_.size(); ++i) out << (i ? ", " : "") << grinds_[i];
+    out << "], crashes [";
+    for (size_t i = 0; i < crashes_.size(); ++i) out << (i ? ", " : "") << '"' << crashes_[i] << '"';
+    out << "]";
+    return out.str();
+}
+
+} // namespace kt

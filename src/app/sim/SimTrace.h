@@ -1,0 +1,55 @@
+// The trace of a headless ride: JSON Lines of events, log lines and rider states, each with its frame,
+// and the counts for the closing summary.
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/services/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+class PlayerMainController;
+
+class SimTrace {
+public:
+    explicit SimTrace(std::ostream* out) : out_(out) {}
+    ~SimTrace() { Detach(); }
+
+    // A sink that writes every log line into the trace.
+    std::shared_ptr<LogSink> MakeLogSink();
+    // Starts or stops following the riders (OnNewController and the latest rider's events).
+    void Attach();
+    void Detach();
+
+    void WriteRider();
+    void NextFrame() { ++frame_; }
+    long long frame() const { return frame_; }
+    // "frames 120, state changes 3, landings [360], grinds [2.41], crashes [\"Hit crash object.\"]"
+    std::string Summary() const;
+
+private:
+    class Sink;
+    void Write(nlohmann::ordered_json line);
+    void Follow(PlayerMainController* rider);
+    void WriteEvent(PlayerMainController* rider, const char* name, nlohmann::ordered_json args);
+    void SawLog(LogLevel level, std::string_view text);
+
+    std::ostream* out_;
+    long long frame_ = 0;
+    bool attached_ = false;
+    ListenerId newController_ = 0;
+
+    int stateChanges_ = 0;
+    std::vector<int> landings_;
+    std::vector<float> grinds_;
+    std::vector<std::string> crashes_;
+    bool crashReasonPending_ = false;
+};
+
+} // namespace kt

@@ -1,0 +1,101 @@
+// Grinding: the request that locks onto a rail or coping, the motion along it, the board's turn into
+// the grind alignment (and back onto the ground at the exit), and the speed kept afterwards.
+#include "game/skater/GrindSpline.h"
+#include "game/skater/PlayerMainController.h"
+
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "engine/spline/Spline.h"
+
+#include <limits>
+
+namespace kt {
+
+namespace {
+const Spline* SplineOf(const Ref<GrindSpline>& grind) {
+    const GrindSpline* g = grind.Get();
+    return g ? g->Spline() : nullptr;
+}
+} // namespace
+
+void PlayerMainController::HandleGrindRequest() {
+    if (grindCDClock <= 0.0f && IsHeld(actions_.grind)) TryGrind();
+}
+
+void PlayerMainController::TryGrind() {
+    if (velocity.y < 0.0f && !allowGrindsWithNegativeYVel) return;
+    CheckForGrindSplineInRange();
+    if (!RailInReach()) return;
+    HandleGrindTrick();
+    if (currentGrindTrick) SetState(PlayerState::Grinding, "");
+}
+
+void PlayerMainController::InititalizeGrind() {
+    const Spline* spline = SplineOf(currentGrindSpline);
+    if (!spline) return;
+    const glm::vec3 t = spline->GetTangent(currentGrindSplinePos01);
+    const float a = Angle(t, Normalize(velocity));
+    const float speed = glm::length(velocity);
+    if (a > 85.0f && a < 95.0f) velocity = glm::vec3(0.0f);
+    else velocity = (a < 90.0f ? Normalize(t) : -Normalize(t)) * speed;
+    velocity *= 0.8f;
+}
+
+void PlayerMainController::ApplyGrindingVelocity() {
+    if (state != PlayerState::Grinding) return;
+    const Spline* spline = SplineOf(currentGrindSpline);
+    if (!spline) return;
+    Transform& tr = transform();
+    tr.SetPosition(spline->GetPosition(currentGrindSplinePos01));
+    currentGrindSplineUp = spline->GetUp(currentGrindSplinePos01);
+    // Along the world tangent: the local one points elsewhere on a rotated spline object.
+    const glm::vec3 t = spline->GetTangent(currentGrindSplinePos01);
+    const float tt = glm::dot(t, t);
+    velocity = tt < std::numeric_limits<float>::denorm_min() ? glm::vec3(0.0f) : t * (glm::dot(velocity, t) / tt);
+    tr.SetPosition(tr.position() + velocity * dt());
+    grindDistance += glm::length(velocity) * dt();
+    velocity *= Clamp01(1.0f - grindDrag * dt());
+}
+
+void PlayerMainController::AlignToRail() {
+    const Spline* spline = SplineOf(currentGrindSpline);
+    if (!spline) return;
+    Transform& tr = transform();
+    const glm::vec3 s = spline->GetUp(currentGrindSplinePos01);
+    // At an exit over ground that gave no normal, world up stands in for it.
+    const glm::vec3 groundUp = glm::dot(currentGroundNormal, currentGroundNormal) > 0.0f ? currentGroundNormal : kUp;
+    glm::vec3 u = exitGrind ? groundUp : s;
+    glm::vec3 f(0.0f, -1.0f, 0.0f);
+    if (currentAlignment == GrindAlignment::Tangent) {
+        f = spline->GetTangent(currentGrindSplinePos01);
+        const glm::vec3 v = Normalize(velocity);
+        if (Angle(v, -f) < Angle(v, f)) f = -f;
+        if (movingBackwards) f = -f;
+    } else {
+        OrthoNormalize(u, f);
+        if (currentAlignment == GrindAlignment::Ortho) {
+            if (!movingBackwards) f = -f;
+        } else if (movingBackwards) {
+            f = -f;
+        }
+    }
+    if (exitGrind && Angle(tr.forward(), f) > 0.5f) u = s;
+    tr.SetRotation(RotateTowards(tr.rotation(), LookRotation(f, u), grindAlignmentRotationSpeed * dt()));
+    if (exitGrind && QuatAngle(tr.rotation(), LookRotation(f, groundUp)) < 0.5f) {
+        exitGrind = false;
+        currentGrindSpline.Reset();
+        SetState(PlayerState::Grounded, "");
+    }
+}
+
+void PlayerMainController::GrindReentry() {
+    const glm::vec3 forward = transform().forward();
+    glm::vec3 d = Angle(forward, GRAVITY_DIR) > 90.0f ? -forward : forward;
+    d = Normalize(ProjectOnPlane(d, currentGroundNormal));
+    const float share = (grindTimeForMaxSpeedrecoup == 0.0f ? 0.0f : Clamp01(grindTime / grindTimeForMaxSpeedrecoup)) *
+                        maxGrindReentrySpeedRecoup;
+    velocity = d * glm::length(velocity) * share;
+    DropInBoost();
+}
+
+} // namespace kt

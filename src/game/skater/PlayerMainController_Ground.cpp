@@ -1,0 +1,155 @@
+// Ground contact and grounded riding: the axle probes, placement on the hits, steering, the board's
+// orientation from the averaged ground normal, the direction of travel, gravity, movement and drag, and
+// the crash box.
+#include "game/skater/PlayerMainController.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "engine/services/Log.h"
+
+#include <algorithm>
+
+namespace kt {
+
+namespace {
+RaycastHit Probe(const Transform& axle, const Transform& rider, float grace, float distance, LayerMask mask) {
+    RaycastHit hit;
+    const glm::vec3 up = rider.up();
+    if (!Physics::Raycast(axle.position() + up * grace, -up, hit, distance + grace, mask)) hit = RaycastHit{};
+    return hit;
+}
+} // namespace
+
+void PlayerMainController::GroundCheck() {
+    const Transform* rear = rearAxle.Get();
+    const Transform* front = frontAxle.Get();
+    rearGDInfo = rear ? Probe(*rear, transform(), groundCheckGrace, groundCheckDistance, skateLayer) : RaycastHit{};
+    frontGDInfo = front ? Probe(*front, transform(), groundCheckGrace, groundCheckDistance, skateLayer) : RaycastHit{};
+
+    currentGroundNormal = rearGDInfo.normal + frontGDInfo.normal;
+    const bool rearHit = rearGDInfo.collider != nullptr;
+    const bool frontHit = frontGDInfo.collider != nullptr;
+    perAxleGroundNormalDif = rearHit && frontHit ? Angle(rearGDInfo.normal, frontGDInfo.normal) : 0.0f;
+    perAxleGroundNormalDif01 =
+        maxPumpAxleAngleDifference == 0.0f ? 0.0f : Clamp01(perAxleGroundNormalDif / maxPumpAxleAngleDifference);
+
+    if (rearHit && frontHit) currentAxleGroundingState = AxleGroundingState::Both;
+    else if (frontHit) currentAxleGroundingState = AxleGroundingState::Front;
+    else if (rearHit) currentAxleGroundingState = AxleGroundingState::Rear;
+    else currentAxleGroundingState = AxleGroundingState::None;
+    if (currentAxleGroundingState != AxleGroundingState::None) AutoRotate = false;
+}
+
+void PlayerMainController::GroundedGrounding() {
+    const Transform* rear = rearAxle.Get();
+    const Transform* front = frontAxle.Get();
+    switch (currentAxleGroundingState) {
+    case AxleGroundingState::Both: transform().SetPosition((rearGDInfo.point + frontGDInfo.point) * 0.5f); break;
+    case AxleGroundingState::Rear:
+        if (front) transform().SetPosition((rearGDInfo.point + front->position()) * 0.5f);
+        break;
+    case AxleGroundingState::Front:
+        if (rear) transform().SetPosition((rear->position() + frontGDInfo.point) * 0.5f);
+        break;
+    case AxleGroundingState::None:
+        Log::Info("---- Airborne State");
+        SetState(PlayerState::Airborne, "");
+        break;
+    }
+}
+
+void PlayerMainController::ResetOrientationNormalBuffer() {
+    orientationNormalBuffer.clear();
+    orientationNormalBuffer.push_back(currentGroundNormal);
+}
+
+void PlayerMainController::HandleGroundedRotationInput() {
+    if (frozen) return;
+    const float steer = SteerAxis();
+    float rate = groundRotationSpeed;
+    if (kickturnPossible) {
+        const float k = Clamp01(kickturnSpeedDecay.Evaluate(projectedGravityToForwardAngle01));
+        rate = groundRotationSpeed + (maxKickturnRotationSpeed - groundRotationSpeed) * k;
+    }
+    currentRotationSpeed = rate * steer * dt();
+    rotationInput = rotationInput * Euler(0.0f, currentRotationSpeed, 0.0f);
+    if (std::abs(steer) >= 0.5f) {
+        // A zero preload time fills the preload at once (the limit of the division), never a NaN.
+        const float step = preloadTime > 0.0f ? std::abs(steer) * dt() / preloadTime : 1.0f;
+        currentRotationPreload = Clamp(currentRotationPreload + step, -1.0f, 1.0f);
+    } else {
+        currentRotationPreload = 0.0f;
+    }
+}
+
+void PlayerMainController::ApplyGroundedRotation() {
+    Transform& t = transform();
+    nextRotation = t.rotation() * rotationInput;
+    rotationInput = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+
+    orientationNormalBuffer.push_back(currentGroundNormal);
+    // A buffer size below 1 still keeps the newest normal.
+    const size_t capacity = static_cast<size_t>(std::max(orientationNormalBufferSize, 1));
+    while (orientationNormalBuffer.size() > capacity) orientationNormalBuffer.erase(orientationNormalBuffer.begin());
+    glm::vec3 sum(0.0f);
+    for (const glm::vec3& n : orientationNormalBuffer) sum += n;
+    orientationNormal = sum / static_cast<float>(orientationNormalBuffer.size());
+
+    const glm::vec3 f = ProjectOnPlane(nextRotation * kForward, orientationNormal);
+    nextRotation = LookRotation(f, orientationNormal);
+
+    Transform* pivot = kickturnPossible ? turningAxle.Get() : nullptr;
+    if (pivot) kickturnPositionBuffer = pivot->position();
+    t.SetRotation(nextRotation);
+    if (pivot) t.SetPosition(t.position() + kickturnPositionBuffer - pivot->position());
+    if (!rotationInit) {
+        t.SetRotation(initRotation);
+        rotationInit = true;
+    }
+}
+
+void PlayerMainController::DetermineMovementDirection() {
+    const glm::vec3 forward = transform().forward();
+    relativeForward = forward;
+    const glm::vec3 v = Normalize(velocity);
+    movingBackwards = Angle(v, -forward) < Angle(v, forward);
+    if (movingBackwards) relativeForward = -forward;
+    relativeGravityDirection = Angle(GRAVITY_DIR, -forward) < Angle(GRAVITY_DIR, forward) ? -forward : forward;
+    gravityAngle = Angle(GRAVITY_DIR, relativeGravityDirection);
+    gravityAngle01 = Clamp01((gravityAngle - 90.0f) / -90.0f);
+}
+
+void PlayerMainController::RedirectVelocity() { velocity = relativeForward * glm::length(velocity); }
+
+void PlayerMainController::ApplyGravity() {
+    switch (state) {
+    case PlayerState::Grounded:
+        currentGravity = relativeGravityDirection * HeightRelativeGravity() * gravityAngle01;
+        break;
+    case PlayerState::Airborne: currentGravity = GRAVITY_DIR * 5.5f; break;
+    default: break;
+    }
+    velocity += currentGravity * dt();
+}
+
+void PlayerMainController::ApplyGroundedVelocity() {
+    Transform& t = transform();
+    t.SetPosition(t.position() + velocity * dt());
+    velocity *= Clamp01(1.0f - groundDrag * dt());
+}
+
+void PlayerMainController::CheckForInstantCrash() {
+    const Transform& t = transform();
+    const glm::quat rotation = t.rotation();
+    instantCrashCheckBuffer =
+        Physics::OverlapBox(t.position() + rotation * crashCheckBoxOffset, crashCheckBoxExtents * 0.5f, rotation, crashLayer);
+    if (instantCrashCheckBuffer.empty()) return;
+    Collider* first = instantCrashCheckBuffer.front();
+    SetState(PlayerState::Crashed, "Hit crash object.");
+    if (AudioSource* sound = first->gameObject().GetComponent<AudioSource>()) sound->Play();
+}
+
+} // namespace kt

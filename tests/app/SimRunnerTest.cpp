@@ -1,0 +1,117 @@
+#include "app/sim/SimRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/services/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = KICKTURN_TEST_DATA;
+
+class SimRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) / ("kickturn-sim-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int Run(const std::string& script, const std::string& trace, const std::string& scene = kData + "/sim/flat.json",
+            const std::string& dataDir = {}) {
+        return RunSim(SimOptions{scene, script, trace, dataDir});
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SimRunner, SameScriptGivesTheSameTraceByteForByte) {
+    const std::string a = (dir / "a.jsonl").string(), b = (dir / "b.jsonl").string();
+    ASSERT_EQ(Run(kData + "/sim/ride.json", a), 0);
+    ASSERT_EQ(Run(kData + "/sim/ride.json", b), 0);
+    const std::string first = Read(a);
+    EXPECT_GT(first.size(), 10'000u);
+    EXPECT_EQ(first, Read(b));
+}
+
+TEST_F(SimRunner, TraceShowsTheDropInInOrderWithItsFrame) {
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(kData + "/sim/ride.json", trace), 0);
+    std::istringstream lines(Read(trace));
+    std::vector<std::string> frameTwo;
+    std::string line;
+    nlohmann::ordered_json lastRider;
+    while (std::getline(lines, line)) {
+        const auto j = nlohmann::ordered_json::parse(line);
+        if (j["frame"] == 2 && j["kind"] != "rider") frameTwo.push_back(j["kind"] == "log" ? "log:" + j["text"].get<std::string>() : j["name"].get<std::string>());
+        if (j["kind"] == "rider") lastRider = j;
+    }
+    EXPECT_EQ(frameTwo, (std::vector<std::string>{"OnPumpDown", "log:---- Airborne State", "OnTakeOff", "OnStateChange"}));
+    // Keys in the documented order; 74 frames numbered from 0.
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : lastRider.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"frame", "kind", "state", "pos", "vel", "rot", "grounding", "rail"}));
+    EXPECT_EQ(lastRider["frame"], 73);
+}
+
+TEST_F(SimRunner, RefusesBadScriptsAndScenesWithExitCodeTwo) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    for (const Case& c : {
+             Case{"unknown action", R"({"segments": [{"ticks": 1, "hold": ["Kickflip"]}]})"},
+             Case{"axis held as a button", R"({"segments": [{"ticks": 1, "hold": ["Steer"]}]})"},
+             Case{"bad ticks", R"({"segments": [{"ticks": -1}]})"},
+             Case{"unknown key", R"({"segments": [{"ticks": 1, "hodl": []}]})"},
+             Case{"axis out of range", R"({"segments": [{"ticks": 1, "axes": {"Steer": 2}}]})"},
+             Case{"unknown field", R"({"segments": [{"ticks": 1, "set": {"Rider/PlayerMainController.warp": 1}}]})"},
+             Case{"wrong value", R"({"segments": [{"ticks": 1, "set": {"Rider/PlayerMainController.dropInPower": "x"}}]})"},
+             Case{"no such object", R"({"segments": [{"ticks": 1, "set": {"Nobody/PlayerMainController.dropInPower": 1}}]})"},
+             Case{"syntax", R"({"segments": [)"},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(Write("bad.json", c.script), ""), 2);
+    }
+    EXPECT_EQ(Run(kData + "/sim/ride.json", "", kData + "/sim/no_such_scene.json"), 2);
+}
+
+TEST_F(SimRunner, SettingsAndFieldSetsApplyBeforeTheRide) {
+    const std::string data = (dir / "data").string();
+    const std::string script = Write("s.json", R"({"settings": {"Hardcore": 1, "Name": "x"},
+        "segments": [{"ticks": 2, "set": {"Rider/PlayerMainController.dropInPower": 5}},
+                     {"ticks": 1, "hold": ["Drop In"]}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(script, trace, kData + "/sim/flat.json", data), 0);
+    std::istringstream lines(Read(trace));
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    const auto rider = nlohmann::ordered_json::parse(last);
+    EXPECT_EQ(rider["state"], "Airborne");
+    EXPECT_EQ(rider["vel"][1], -5.0);
+
+    Engine engine(EngineOptions{.contentDir = {}, .dataDir = data, .inMemorySettings = false, .randomSeed = 1});
+    EXPECT_EQ(engine.settings().GetInt("Hardcore"), 1);
+    EXPECT_EQ(engine.settings().GetString("Name"), "x");
+}
+
+} // namespace
+} // namespace kt

@@ -1,0 +1,259 @@
+// Grinding: the approach angle's effect on the start, the requests that are refused, the choice of the
+// nearer spline, running off an end, the speed kept afterwards, the cooldown, a rail on a turned object,
+// and letting go of "Grind" over the ground.
+#include "RiderTestWorld.h"
+
+#include "engine/services/Log.h"
+
+namespace kt::ridertest {
+namespace {
+
+class Grind : public RiderWorld {
+protected:
+    // A rail along +x at height 1 from x -5 to 5.
+    GrindSpline* StraightRail() { return Rail({-5, 1, 0}, {5, 1, 0}); }
+
+    // An airborne rider whose (empty) trick input has been steady for 0.12 s, then put at `at` with
+    // `velocity`; the next tick holding "Grind" requests the grind there.
+    PMC* ReadyToGrind(glm::vec3 at, glm::vec3 velocity) {
+        PMC* r = RiderIn(State::Airborne, at + glm::vec3(0, 30, 0));
+        r->autoAlign = false;
+        Steps(6);
+        r->transform().SetPosition(at);
+        r->velocity = velocity;
+        events.Clear();
+        return r;
+    }
+    // A rider grinding the straight rail at `x`, moving along +x.
+    PMC* Grinding(float x, float speed) {
+        StraightRail();
+        PMC* r = ReadyToGrind({x, 1, 0}, {speed, 0, 0});
+        Step({.held = {"Grind"}});
+        EXPECT_EQ(r->state, State::Grinding);
+        events.Clear();
+        return r;
+    }
+};
+
+// A horizontal direction at exactly `degrees` to t as the rider measures it (the nearest float
+// direction to that heading for which the measured angle is exactly that value).
+glm::vec3 HeadingAt(float degrees, glm::vec3 t) {
+    const float a = degrees * kDeg2Rad;
+    glm::vec3 v(std::cos(a), 0, std::sin(a));
+    if (Angle(t, Normalize(v)) == degrees) return v;
+    for (int step = 1; step < 4000; ++step)
+        for (float sign : {1.0f, -1.0f}) {
+            glm::vec3 w = v;
+            w.x = v.x + sign * step * 1e-8f;
+            if (Angle(t, Normalize(w)) == degrees) return w;
+        }
+    ADD_FAILURE() << "no direction measures exactly " << degrees;
+    return v;
+}
+
+TEST_F(Grind, ApproachAngleDecidesTheStartVelocity) {
+    struct Case {
+        float angle;
+        int along; // +1 along the rail's direction, -1 against it, 0 stopped
+        bool exact;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{84.9f, 1, false}, Case{85, 1, true}, Case{85.1f, 0, false},
+                          Case{90, 0, false}, Case{94.9f, 0, false}, Case{95, -1, true}, Case{95.1f, -1, false},
+                          Case{180, -1, false}}) {
+        SCOPED_TRACE(c.angle);
+        NewWorld();
+        GrindSpline* rail = StraightRail();
+        const glm::vec3 t = rail->Spline()->GetTangent(0.5f);
+        const float a = c.angle * kDeg2Rad;
+        const glm::vec3 heading = c.exact ? HeadingAt(c.angle, t) : glm::vec3(std::cos(a), 0, std::sin(a));
+        const glm::vec3 v = Normalize(heading) * 5.0f;
+        PMC* r = ReadyToGrind({0, 1, 0}, v);
+        Step({.held = {"Grind"}});
+        ASSERT_EQ(r->state, State::Grinding);
+        EXPECT_EQ(events.lines, (std::vector<std::string>{"GrindTrick", "StateChange Airborne>Grinding"}));
+        ASSERT_NE(r->CurrentGrind(), nullptr);
+        EXPECT_EQ(r->CurrentGrind()->name, "50-50");
+        ExpectNear(r->velocity, t * (4.0f * static_cast<float>(c.along)), 1e-5f);
+        ExpectFinite(*r);
+    }
+}
+
+TEST_F(Grind, RequestsThatFindNoGrindDoNothing) {
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        glm::vec3 velocity;
+        bool grinds;
+        void (*tune)(PMC&);
+    };
+    const auto none = [](PMC&) {};
+    for (const Case& c : {
+             Case{"rising, on the rail", {0, 1, 0}, {3, 0.5f, 0}, true, none},
+             Case{"falling", {0, 1, 0}, {3, -0.1f, 0}, false, none},
+             Case{"falling, allowed", {0, 1, 0}, {3, -0.1f, 0}, true, [](PMC& r) { r.allowGrindsWithNegativeYVel = true; }},
+             Case{"within lock-in range", {0, 1.2f, 0}, {3, 0, 0}, true, none},
+             Case{"beyond lock-in range", {0, 1.3f, 0}, {3, 0, 0}, false, none},
+             Case{"past the end", {5.5f, 1, 0}, {3, 0, 0}, false, none},
+             Case{"past the start", {-5.2f, 1, 0}, {3, 0, 0}, false, none},
+             Case{"cooling down", {0, 1, 0}, {3, 0, 0}, false, [](PMC& r) { r.grindCDClock = 0.1f; }},
+             Case{"trick input just changed", {0, 1, 0}, {3, 0, 0}, false, [](PMC& r) { r.timeSinceTrickinputChange = 0.05f; }},
+             Case{"no grind for no direction", {0, 1, 0}, {3, 0, 0}, false,
+                  [](PMC& r) {
+                      auto set = std::make_shared<TrickSet>(*r.tricks.get());
+                      std::erase_if(set->grinds, [](const kt::Grind& g) { return g.inputCue == Dir::None; });
+                      r.tricks = AssetRef<TrickSet>("no-none", set);
+                  }},
+         }) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        StraightRail();
+        PMC* r = ReadyToGrind(c.at, c.velocity);
+        c.tune(*r);
+        Step({.held = {"Grind"}});
+        EXPECT_EQ(r->state, c.grinds ? State::Grinding : State::Airborne);
+        if (!c.grinds) {
+            EXPECT_TRUE(events.lines.empty());
+        }
+    }
+}
+
+TEST_F(Grind, NearerOfTwoSplinesInRangeIsGround) {
+    Rail({-5, 1, 0.2f}, {5, 1, 0.2f});
+    GrindSpline* nearer = Rail({-5, 1, 0.1f}, {5, 1, 0.1f});
+    PMC* r = ReadyToGrind({0, 1, 0}, {3, 0, 0});
+    Step({.held = {"Grind"}});
+    ASSERT_EQ(r->state, State::Grinding);
+    EXPECT_EQ(r->currentGrindSpline.Get(), nearer);
+    Step({.held = {"Grind"}});
+    EXPECT_NEAR(r->transform().position().z, 0.1f, 1e-4f) << "on the nearer rail";
+}
+
+TEST_F(Grind, RunningOffTheEndTakesOffAfterFinishingTheGrind) {
+    PMC* r = Grinding(4.0f, 5.0f);
+    float finished = -1.0f;
+    r->OnGrindFinish.AddListener([&](float d) { finished = d; });
+    ScopedLogCapture log;
+    int ticks = 0;
+    while (r->state == State::Grinding && ticks < 100) {
+        Step({.held = {"Grind"}});
+        ++ticks;
+        ExpectFinite(*r);
+    }
+    ASSERT_EQ(r->state, State::Airborne);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"GrindFinish", "TakeOff", "StateChange Grinding>Airborne"}));
+    EXPECT_TRUE(log.sink().Contains("---- Airborne State"));
+    EXPECT_NEAR(finished, 1.0f, 0.1f) << "about the metre to the end";
+    EXPECT_EQ(r->grindDistance, 0.0f);
+    EXPECT_EQ(r->grindTime, 0.0f);
+    EXPECT_EQ(r->grindCDClock, 0.5f);
+    EXPECT_EQ(r->CurrentGrind(), nullptr);
+    EXPECT_FALSE(r->inGrindTrick);
+}
+
+TEST_F(Grind, SpeedKeptAfterwardsGrowsWithTheGrindsLength) {
+    struct Case {
+        const char* name;
+        float grindTime;
+        float speed;
+        float pitch; // nose down, degrees
+        glm::vec3 expected;
+        float timeForFullShare = 1.5f;
+    };
+    const glm::vec3 noseUpBack = -glm::vec3(0, std::sin(30 * kDeg2Rad), std::cos(30 * kDeg2Rad));
+    const float capped = 12.0f / std::sqrt(14.0f * 14.0f + 4.0f);
+    for (const Case& c : {Case{"long", 3, 10, 0, {0, -2, 7}}, Case{"full length", 1.5f, 10, 0, {0, -2, 7}},
+                          Case{"short", 0.3f, 10, 0, {0, -2, 1.4f}},
+                          Case{"long and fast", 3, 20, 0, glm::vec3(0, -2, 14) * capped},
+                          Case{"nose up", 3, 10, -30, noseUpBack * 7.0f + glm::vec3(0, -2, 0)},
+                          Case{"no time for the full share", 3, 10, 0, {0, -2, 0}, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        PMC* r = Grinding(0, 3);
+        r->grindTimeForMaxSpeedrecoup = c.timeForFullShare;
+        r->grindTime = c.grindTime;
+        r->velocity = {c.speed, 0, 0};
+        r->transform().SetRotation(Euler(c.pitch, 0, 0));
+        r->transform().SetPosition({0, 2, 0}); // out of reach: the grind ends into the air
+        glm::vec3 atFinish{-99.0f};
+        r->OnGrindFinish.AddListener([&](float) { atFinish = r->velocity; });
+        Step({.held = {"Grind"}});
+        ASSERT_EQ(r->state, State::Airborne);
+        ExpectNear(atFinish, c.expected, 1e-4f);
+        ExpectNear(r->velocity, c.expected, 1e-4f);
+        ExpectFinite(*r);
+    }
+}
+
+TEST_F(Grind, AnotherGrindWaitsHalfASecondOfCooldown) {
+    PMC* r = Grinding(0, 3);
+    r->transform().SetPosition({0, 2, 0});
+    Step({.held = {"Grind"}});
+    ASSERT_EQ(r->state, State::Airborne);
+    int tick = 0;
+    while (r->state == State::Airborne && tick < 40) {
+        r->transform().SetPosition({0, 1, 0});
+        r->velocity = {3, 0, 0};
+        Step({.held = {"Grind"}});
+        ++tick;
+    }
+    EXPECT_EQ(r->state, State::Grinding);
+    EXPECT_EQ(tick, 25) << "0.5 s after the end of the last grind";
+}
+
+// The grind follows the spline in world space: on a rail object turned a quarter about up, local +x
+// runs along world -z.
+TEST_F(Grind, FollowsARailOnATurnedObject) {
+    Rail({-5, 1, 0}, {5, 1, 0}, GrindSpline::SplineType::Rail, Euler(0, 90, 0));
+    PMC* r = ReadyToGrind({0, 1, 0}, {0, 0, -5});
+    Step({.held = {"Grind"}});
+    ASSERT_EQ(r->state, State::Grinding);
+    const float z0 = r->transform().position().z;
+    Steps(10, {.held = {"Grind"}});
+    ASSERT_EQ(r->state, State::Grinding);
+    EXPECT_LT(r->transform().position().z, z0 - 0.5f);
+    EXPECT_NEAR(r->transform().position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(r->transform().position().y, 1.0f, 1e-4f);
+    EXPECT_GT(r->grindDistance, 0.5f);
+}
+
+TEST_F(Grind, LettingGoOverGroundTurnsTheBoardBackAndRollsAway) {
+    Plane();
+    Rail({-5, 0.1f, 0}, {5, 0.1f, 0});
+    PMC* r = ReadyToGrind({-3, 0.1f, 0}, {4, 0, 0});
+    Step({.held = {"Grind"}});
+    ASSERT_EQ(r->state, State::Grinding);
+    EXPECT_EQ(r->CurrentGrindAlignment(), Align::Tangent);
+    Steps(20, {.held = {"Grind"}});
+    ASSERT_EQ(r->state, State::Grinding);
+    // The board lies along the rail, in the sense of travel.
+    EXPECT_NEAR(glm::dot(r->transform().forward(), glm::vec3(1, 0, 0)), 1.0f, 1e-4f);
+    EXPECT_GT(r->grindTime, 0.35f);
+    events.Clear();
+
+    Step();
+    EXPECT_TRUE(r->exitGrind);
+    EXPECT_EQ(r->CurrentGrindAlignment(), Align::OrthoReverse) << "a tangent grind leaves across the rail";
+    const float grindTime = r->grindTime;
+    int ticks = 1;
+    while (r->state == State::Grinding && ticks < 60) {
+        Step();
+        ++ticks;
+        if (r->state == State::Grinding) {
+            EXPECT_EQ(r->grindTime, grindTime) << "the exit does not count as grinding";
+        }
+    }
+    ASSERT_EQ(r->state, State::Grounded);
+    EXPECT_GT(ticks, 5) << "the board turns at 400 degrees per second";
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"GrindFinish", "StateChange Grinding>Grounded"}));
+    EXPECT_FALSE(r->exitGrind);
+    EXPECT_FALSE(r->RailInReach());
+    EXPECT_LT(Angle(r->transform().up(), kUp), 0.5f);
+    EXPECT_EQ(r->orientationNormalBuffer.size(), 1u);
+    EXPECT_EQ(r->grindCDClock, 0.5f);
+    Steps(10);
+    EXPECT_EQ(r->state, State::Grounded);
+    ExpectFinite(*r);
+}
+
+} // namespace
+} // namespace kt::ridertest
