@@ -14,8 +14,9 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
 .PHONY: play test deps configure build bench test-asan format clean
 
+# Until the window exists, a scripted ride on the halfpipe, headless, with its summary.
 play: build
-	./$(BUILD)/kickturn
+	./$(BUILD)/kickturn sim --scene halfpipe --input content/scripts/halfpipe_demo.json
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
