@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/park/ParkTestWorld.h"
+
 #include <glm/geometric.hpp>
 
 #include <cmath>
@@ -28,26 +30,10 @@
 namespace kt {
 namespace {
 
-// An engine on the repository's content, and a scene loaded and stepped once, so that the physics
-// world holds the park.
-const std::string kContentDir = std::string(KICKTURN_TEST_DATA) + "/../../content";
-
-EngineOptions ContentOptions() {
-    EngineOptions options;
-    options.contentDir = kContentDir;
-    options.inMemorySettings = true;
-    return options;
-}
-
-// Loads a scene of content/scenes and runs a frame; the scene's Park, or nullptr.
-Park* LoadPark(Engine& engine, const std::string& scene) {
-    const Status loaded = engine.scenes().LoadNow(scene);
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
-    engine.Frame(0.02);
-    return FindObjectOfType<Park>();
-}
-
-LayerMask Mask(const char* layer) { return LayerMask::Of(LayerMask::NameToLayer(layer)); }
+using parktest::ContentOptions;
+using parktest::kContentDir;
+using parktest::LoadPark;
+using parktest::Mask;
 
 const char* const kShippedParks[] = {"flat", "bank", "halfpipe", "rail", "bowl", "Park"};
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/park/ParkTestWorld.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -27,26 +29,10 @@
 namespace kt {
 namespace {
 
-// An engine on the repository's content; a scene loaded and stepped once, so the physics world holds
-// the park; downward rays.
-const std::string kContentDir = std::string(KICKTURN_TEST_DATA) + "/../../content";
-
-EngineOptions ContentOptions() {
-    EngineOptions options;
-    options.contentDir = kContentDir;
-    options.inMemorySettings = true;
-    return options;
-}
-
-// Loads a scene of content/scenes and runs a frame; the scene's Park, or nullptr.
-Park* LoadPark(Engine& engine, const std::string& scene) {
-    const Status loaded = engine.scenes().LoadNow(scene);
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
-    engine.Frame(0.02);
-    return FindObjectOfType<Park>();
-}
-
-LayerMask Mask(const char* layer) { return LayerMask::Of(LayerMask::NameToLayer(layer)); }
+using parktest::ContentOptions;
+using parktest::kContentDir;
+using parktest::LoadPark;
+using parktest::Mask;
 
 // The first surface straight below (x, z) from 50 m up.
 bool Down(float x, float z, RaycastHit& hit, LayerMask mask) {

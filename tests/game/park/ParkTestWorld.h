@@ -1,0 +1,36 @@
+// Shared set-up for park tests: an engine on the repository's content, a scene loaded and stepped once
+// (so the physics world holds the park), and layer masks by name.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Find.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/SceneManager.h"
+#include "game/park/Park.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kt::parktest {
+
+inline const std::string kContentDir = std::string(KICKTURN_TEST_DATA) + "/../../content";
+
+inline EngineOptions ContentOptions() {
+    EngineOptions options;
+    options.contentDir = kContentDir;
+    options.inMemorySettings = true;
+    return options;
+}
+
+// Loads a scene of content/scenes and runs a frame; the scene's Park, or nullptr.
+inline Park* LoadPark(Engine& engine, const std::string& scene) {
+    const Status loaded = engine.scenes().LoadNow(scene);
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    engine.Frame(0.02);
+    return FindObjectOfType<Park>();
+}
+
+inline LayerMask Mask(const char* layer) { return LayerMask::Of(LayerMask::NameToLayer(layer)); }
+
+} // namespace kt::parktest
