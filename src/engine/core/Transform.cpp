@@ -57,8 +57,11 @@ glm::mat4 Transform::localToWorldMatrix() const {
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+// Composed link by link rather than through matrices: the same product, at a fraction of the cost
+// (the rider asks for its axles' world positions several times a tick).
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+    const glm::vec3 inParent = localPosition_ + localRotation_ * (localScale_ * p);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
@@ -73,7 +76,8 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotat
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f));
+    const glm::vec3 inParent = localRotation_ * (localScale_ * v);
+    return parent_ ? parent_->TransformVector(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
