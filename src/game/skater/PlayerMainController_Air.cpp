@@ -112,8 +112,9 @@ void PlayerMainController::ApplyAirborneVelocity() {
             closestPosOnCoping.y = t.position().y;
             t.SetPosition(MoveTowards(t.position(), closestPosOnCoping, 5.0f * dt()));
             copingToSurfaceDir = coping->GetUp(currentCopingPos01);
-            glm::vec3 gravity = GRAVITY_DIR;
-            OrthoNormalize(gravity, copingToSurfaceDir);
+            // The pair is orthonormalised in place: a gravity direction of another length from data
+            // leaves this step as a unit vector.
+            OrthoNormalize(GRAVITY_DIR, copingToSurfaceDir);
             t.SetRotation(RotateTowards(
                 t.rotation(), LookRotation(ProjectOnPlane(t.forward(), copingToSurfaceDir), copingToSurfaceDir),
                 360.0f * dt()));

@@ -123,6 +123,11 @@ TEST_F(Landing, GrabHeldAtTouchdownEndsSilentlyOrCrashesInHardcore) {
             EXPECT_EQ(t.state, State::Grounded);
             EXPECT_EQ(t.events, (std::vector<std::string>{"AirTrick", "Land 0", "StateChange Airborne>Grounded"}));
             EXPECT_TRUE(rider->wasInTrickWhileLanding);
+            // The next takeoff forgets it.
+            rider->transform().SetPosition({0, 5, 0});
+            Step();
+            ASSERT_EQ(rider->state, State::Airborne);
+            EXPECT_EQ(rider->LastAerial(), nullptr);
         }
     }
 }
@@ -137,8 +142,10 @@ TEST_F(Landing, TouchdownTickStillRunsTheFlightSteps) {
     ASSERT_EQ(r->state, State::Airborne);
     const glm::vec3 v = r->velocity;
     const glm::vec3 p = r->transform().position();
+    r->AutoRotate = true;
     Step();
     ASSERT_EQ(r->state, State::Grounded);
+    EXPECT_FALSE(r->AutoRotate) << "cleared by the probes touching ground";
     const float drag = 1.0f - 0.05f * kDt;
     const float damp = 1.0f - 0.3f * kDt;
     ExpectNear(r->velocity, {v.x * drag * damp, v.y * drag, v.z * drag * damp}, 1e-5f);
@@ -184,13 +191,14 @@ TEST_F(Spin, RateComesFromSteerPreloadAndGrab) {
 }
 
 TEST_F(Spin, GroundSteeringBuildsAPositivePreloadThatDropsBelowHalfSteer) {
-    for (float direction : {1.0f, -1.0f}) {
+    // (Half steer counts as hard steering.)
+    for (float direction : {1.0f, -1.0f, 0.5f}) {
         SCOPED_TRACE(direction);
         NewWorld();
         Plane();
         PMC* r = RiderIn(State::Grounded, {0, 0, 0});
         float expected = 0.0f;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 80; ++i) {
             Step({.axes = {{"Steer", direction}}});
             const float steer = std::abs(SteerNow());
             expected = steer >= 0.5f ? std::min(expected + steer * kDt / 0.5f, 1.0f) : 0.0f;

@@ -57,11 +57,12 @@ TEST_F(Coping, FlightIsDrawnOntoTheLineUntilBeyondItsEnds) {
         GrindSpline* coping = CopingLine();
         const glm::vec3 side = coping->Spline()->GetUp(0.5f);
         ASSERT_NEAR(side.y, 0.0f, 1e-5f) << "a coping facing level";
-        PMC* r = RiderIn(State::Airborne, {c.x, 0.5f, 0.3f});
+        PMC* r = RiderIn(State::Airborne, {c.x, 0.5f, 0.3f}, Euler(0, 90, 0)); // nose along the coping
         r->autoAlign = false;
         r->rotationInit = true;
         r->currentCoping = Ref<GrindSpline>(coping); // as a transfer trigger does
         r->velocity = {1, 3, 2};
+        r->GRAVITY_DIR = {0, -2, 0};
         float lastTilt = Angle(r->transform().up(), side);
         for (int tick = 1; tick <= 3; ++tick) {
             Step();
@@ -82,6 +83,8 @@ TEST_F(Coping, FlightIsDrawnOntoTheLineUntilBeyondItsEnds) {
             lastTilt = tilt;
         }
         EXPECT_EQ(r->currentCoping.Get(), coping);
+        // The hold orthonormalises gravity with the coping's side in place, leaving it of unit length.
+        ExpectNear(r->GRAVITY_DIR, glm::vec3(0, c.pulls ? -1.0f : -2.0f, 0), 1e-6f);
         ExpectFinite(*r);
     }
 }

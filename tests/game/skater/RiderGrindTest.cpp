@@ -117,6 +117,27 @@ TEST_F(Grind, RequestsThatFindNoGrindDoNothing) {
     }
 }
 
+// A grind requested from the ground ends the grounded tick there: nothing of the ground's placement,
+// redirect, movement or drag touches the grind's start.
+TEST_F(Grind, StartsFromTheGroundAndTheGroundedTickStops) {
+    Plane();
+    GrindSpline* rail = Rail({0, 0, -5}, {0, 0, 5});
+    PMC* r = RiderIn(State::Grounded, {0, 0, -3}, kIdentityRotation, {0, 0, 4});
+    int ticks = 0;
+    while (r->state == State::Grounded && ticks < 20) {
+        const glm::vec3 p = r->transform().position();
+        const float speed = glm::length(r->velocity);
+        Step({.held = {"Grind"}});
+        ++ticks;
+        if (r->state != State::Grinding) continue;
+        ExpectNear(r->velocity, rail->Spline()->GetTangent(r->currentGrindSplinePos01) * (0.8f * speed), 1e-5f);
+        EXPECT_EQ(r->transform().position(), p);
+    }
+    ASSERT_EQ(r->state, State::Grinding);
+    EXPECT_EQ(ticks, 5) << "once the empty trick input has been steady for 0.1 s";
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"GrindTrick", "StateChange Grounded>Grinding"}));
+}
+
 TEST_F(Grind, NearerOfTwoSplinesInRangeIsGround) {
     Rail({-5, 1, 0.2f}, {5, 1, 0.2f});
     GrindSpline* nearer = Rail({-5, 1, 0.1f}, {5, 1, 0.1f});

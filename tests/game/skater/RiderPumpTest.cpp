@@ -193,17 +193,19 @@ TEST_F(Kickturn, SteeringTurnsFastAboutThePivotAxle) {
     for (int tick = 0; tick < 4; ++tick) {
         const glm::vec3 pivot = r->rearAxle.Get()->position();
         const glm::vec3 nose = r->frontAxle.Get()->position();
+        // The rate blends from the ground's 30 towards 520 by the curve at the board's angle to the
+        // fall line (square across: the full value); the rider's curve is the identity.
+        const float blend = r->projectedGravityToForwardAngle01;
         Step({.axes = {{"Steer", 1.0f}}});
         ASSERT_TRUE(r->InKickturn());
-        // Square across the slope the curve gives its full value: the kickturn rate, 520 degrees per
-        // second (then less as the board turns towards the fall line).
         if (tick == 0) {
             EXPECT_NEAR(r->currentRotationSpeed, 520.0f * SteerNow() * kDt, 1e-3f);
         }
-        EXPECT_GT(r->currentRotationSpeed, 30.0f * SteerNow() * kDt * 10) << "tick " << tick;
+        EXPECT_NEAR(r->currentRotationSpeed, (30.0f + 490.0f * blend) * SteerNow() * kDt, 1e-3f) << "tick " << tick;
         ExpectNear(r->rearAxle.Get()->position(), pivot, 2e-3f);
         EXPECT_GT(glm::distance(r->frontAxle.Get()->position(), nose), 0.005f);
     }
+    EXPECT_LT(r->projectedGravityToForwardAngle01, 0.95f) << "the board has turned towards the fall line";
 }
 
 TEST_F(Kickturn, TwoCrashRequestsInOneTickScheduleTwiceAndChangeOnce) {

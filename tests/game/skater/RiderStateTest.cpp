@@ -149,6 +149,8 @@ TEST_F(RiderState, HardcoreIsReadWhenTheRiderIsEnabled) {
     EXPECT_EQ(PMC::LatestInstance.Get(), second);
     engine().settings().SetInt("Hardcore", 0);
     Step();
+    second->gameObject().SetActive(false);
+    second->gameObject().SetActive(true);
     EXPECT_TRUE(second->HARDCORE) << "never cleared by the rider";
 }
 
