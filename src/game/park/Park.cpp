@@ -16,6 +16,23 @@
 namespace kt {
 
 namespace {
+// The roll that turns the spline's own up at point k (world up, square to the edge) into the edge's
+// up there; the edge's direction at a point is taken from its neighbours.
+float RollAt(const ParkGrindEdge& edge, size_t k) {
+    if (edge.ups.size() != edge.points.size()) return 0.0f;
+    const size_t n = edge.points.size();
+    const size_t before = k > 0 ? k - 1 : (edge.closed ? n - 1 : k);
+    const size_t after = k + 1 < n ? k + 1 : (edge.closed ? 0 : k);
+    const glm::vec3 tangent = Normalize(edge.points[after] - edge.points[before]);
+    const glm::vec3 own = Normalize(ProjectOnPlane(kUp, tangent));
+    const glm::vec3 wanted = Normalize(ProjectOnPlane(edge.ups[k], tangent));
+    if (glm::dot(own, own) == 0.0f || glm::dot(wanted, wanted) == 0.0f) return 0.0f;
+    return SignedAngle(own, wanted, tangent);
+}
+} // namespace
+
+
+namespace {
 
 // Names with a slash or a .json ending are paths, like the scene manager's.
 bool IsFilePath(const std::string& s) {
@@ -108,8 +125,8 @@ Status Park::MakeObjects() {
         if (edge) {
             auto* spline = object->AddComponent<Spline>();
             std::vector<SplinePoint> points;
-            for (const glm::vec3& p : edge->points)
-                points.push_back({p, 0.0f});
+            for (size_t k = 0; k < edge->points.size(); ++k)
+                points.push_back({edge->points[k], RollAt(*edge, k)});
             if (Status valid = spline->SetPoints(std::move(points), edge->closed); !valid) return valid;
             auto* grind = object->AddComponent<GrindSpline>();
             grind->splineType = edge->type;

@@ -12,12 +12,12 @@ namespace kt {
 namespace park_pieces {
 
 void AddStraightEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, glm::vec3 topFrom,
-                     glm::vec3 topTo, float radius) {
-    AddEdge(parts, std::move(role), type, {topFrom, topTo}, radius, false);
+                     glm::vec3 topTo, float radius, glm::vec3 up) {
+    AddEdge(parts, std::move(role), type, {topFrom, topTo}, radius, false, {up, up});
 }
 
 void AddEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, std::vector<glm::vec3> top,
-             float radius, bool closed) {
+             float radius, bool closed, std::vector<glm::vec3> ups) {
     PieceEdge e;
     e.role = std::move(role);
     e.edge.type = type;
@@ -29,6 +29,7 @@ void AddEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, 
     park_mesh::MeshBuilder pipe(e.pipe);
     park_mesh::SweepPipe(pipe, centre, radius, ParkGenerator::kPipeSides, closed);
     e.edge.points = std::move(top);
+    e.edge.ups = std::move(ups);
     parts.edges.push_back(std::move(e));
 }
 
@@ -82,6 +83,8 @@ Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description) {
             e.edge.piece = index;
             for (glm::vec3& p : e.edge.points)
                 p = piece.position + turn * p;
+            for (glm::vec3& u : e.edge.ups)
+                u = turn * u;
             geometry.edges.push_back(std::move(e.edge));
         }
         add(parts.crash, ParkMaterial::Crash, "Crash");

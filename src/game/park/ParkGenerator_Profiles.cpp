@@ -20,11 +20,14 @@ float LipAngle(float radius, float height) {
     return std::acos(std::clamp((radius - height) / radius, 0.0f, 1.0f)) * kRad2Deg;
 }
 
-// A coping across the width at the lip (z) of a deck at `height`.
-void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
+// A coping across the width at the lip (z) of a deck at `height`, on a transition of `radius` that
+// rises towards the lip's side (+z for a lip at positive z); its up is the transition's normal there.
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height, float radius) {
     const float top = height + ParkGenerator::kCopingRise;
+    const float lipAngle = LipAngle(radius, height) * kDeg2Rad;
+    const glm::vec3 up(0.0f, std::cos(lipAngle), lipZ > 0.0f ? -std::sin(lipAngle) : std::sin(lipAngle));
     AddStraightEdge(parts, std::move(role), SplineType::Coping, {-0.5f * width, top, lipZ},
-                    {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius);
+                    {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius, up);
 }
 
 void Extrude(const ProfileBuilder& profile, float width, PieceParts& parts) {
@@ -82,7 +85,7 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
     const float lip = profile.z();
     profile.LevelTo(lip + piece.deck);
     Extrude(profile, piece.width, parts);
-    AddCoping(parts, "Coping", piece.width, lip, piece.height);
+    AddCoping(parts, "Coping", piece.width, lip, piece.height, piece.radius);
     parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
 
@@ -97,8 +100,8 @@ void Make(const HalfPipePiece& piece, PieceParts& parts) {
     const float frontLip = profile.z();
     profile.LevelTo(frontLip + piece.deck);
     Extrude(profile, piece.width, parts);
-    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height);
-    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height);
+    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height, piece.radius);
+    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height, piece.radius);
     parts.starts.push_back({{0.0f, piece.height, -lip - ParkGenerator::kStartBehindLip}, 0.0f});
     parts.starts.push_back({{0.0f, piece.height, frontLip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
@@ -142,7 +145,7 @@ void Make(const MegaRampPiece& piece, PieceParts& parts) {
     const float lip = landing.z();
     landing.LevelTo(lip + end.deck);
     Extrude(landing, piece.width, parts);
-    AddCoping(parts, "Coping", piece.width, lip, end.height);
+    AddCoping(parts, "Coping", piece.width, lip, end.height, end.radius);
 
     parts.starts.push_back({{0.0f, in.height, in.deck - ParkGenerator::kStartBehindLip}, 0.0f});
 }

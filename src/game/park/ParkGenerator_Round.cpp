@@ -91,10 +91,12 @@ void Make(const BowlPiece& piece, PieceParts& parts) {
     walls.FlatQuad({-half, 0, half}, {half, 0, half}, {half, h, half}, {-half, h, half}, kForward);
     walls.FlatQuad({-half, 0, -half}, {half, 0, -half}, {half, h, -half}, {-half, h, -half}, -kForward);
 
-    std::vector<glm::vec3> top;
-    for (const glm::vec3& d : dirs)
+    std::vector<glm::vec3> top, ups;
+    for (const glm::vec3& d : dirs) {
         top.push_back(lipRadius * d + glm::vec3(0.0f, h + ParkGenerator::kCopingRise, 0.0f));
-    AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true);
+        ups.push_back(-std::sin(lipAngle) * d + std::cos(lipAngle) * kUp); // the transition's normal at the lip
+    }
+    AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true, std::move(ups));
     parts.starts.push_back({{0.0f, h, -lipRadius - ParkGenerator::kStartBehindLip}, 0.0f});
 }
 

@@ -46,6 +46,10 @@ struct ParkGrindEdge {
     GrindSpline::SplineType type = GrindSpline::SplineType::Coping;
     // Along the top of the metal, where a grinding board rests; a closed edge joins the last to the first.
     std::vector<glm::vec3> points;
+    // The edge's up at each point (unit), or empty for world up. A coping's up is the riding surface's
+    // normal at the lip, pointing into the ramp: a flight guided by the coping turns the board's up
+    // towards it, and a coping grind rests the board on it.
+    std::vector<glm::vec3> ups;
     bool closed = false;
     int surface = -1; // the Metal surface of the edge (its pipe), in ParkGeometry::surfaces
 };

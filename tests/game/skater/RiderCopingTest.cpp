@@ -64,11 +64,17 @@ TEST_F(Coping, FlightIsDrawnOntoTheLineUntilBeyondItsEnds) {
         r->velocity = {1, 3, 2};
         r->GRAVITY_DIR = {0, -2, 0};
         float lastTilt = Angle(r->transform().up(), side);
+        float vy = 3.0f;
         for (int tick = 1; tick <= 3; ++tick) {
             Step();
-            // Only the coping's direction is kept of the horizontal velocity, wherever the rider is.
+            // Only the coping's direction is kept of the horizontal velocity, wherever the rider is; the
+            // vertical velocity is the flight's own.
             EXPECT_EQ(r->velocity.z, 0.0f);
             EXPECT_GT(r->velocity.x, 0.9f);
+            // (Gravity of length 2 until the first hold has made it a unit vector.)
+            const float gravity = c.pulls && tick > 1 ? 1.0f : 2.0f;
+            vy = (vy - gravity * 5.5f * kDt) * (1.0f - 0.05f * kDt);
+            EXPECT_NEAR(r->velocity.y, vy, 1e-5f);
             const float z = r->transform().position().z;
             const float tilt = Angle(r->transform().up(), side);
             if (c.pulls) {

@@ -139,14 +139,91 @@ TEST_F(Grind, StartsFromTheGroundAndTheGroundedTickStops) {
 }
 
 TEST_F(Grind, NearerOfTwoSplinesInRangeIsGround) {
-    Rail({-5, 1, 0.2f}, {5, 1, 0.2f});
-    GrindSpline* nearer = Rail({-5, 1, 0.1f}, {5, 1, 0.1f});
-    PMC* r = ReadyToGrind({0, 1, 0}, {3, 0, 0});
+    for (bool nearerFirst : {true, false}) {
+        SCOPED_TRACE(nearerFirst ? "nearer listed first" : "nearer listed second");
+        NewWorld();
+        GrindSpline* nearer = nullptr;
+        for (float z : nearerFirst ? std::vector<float>{0.1f, 0.2f} : std::vector<float>{0.2f, 0.1f}) {
+            GrindSpline* rail = Rail({-5, 1, z}, {5, 1, z});
+            if (z == 0.1f) nearer = rail;
+        }
+        PMC* r = ReadyToGrind({0, 1, 0}, {3, 0, 0});
+        Step({.held = {"Grind"}});
+        ASSERT_EQ(r->state, State::Grinding);
+        EXPECT_EQ(r->currentGrindSpline.Get(), nearer);
+        Step({.held = {"Grind"}});
+        EXPECT_NEAR(r->transform().position().z, 0.1f, 1e-4f) << "on the nearer rail";
+    }
+}
+
+// How the board lies on the rail: along it in the sense of travel for a tangent grind, across it for
+// the slides, each turned round when the rider travels tail first.
+TEST_F(Grind, BoardLiesAsTheGrindTrickSays) {
+    struct Case {
+        const char* name;
+        const char* direction; // trick button held, or none
+        float travel;          // along x
+        bool tailFirst;
+        int sense;             // expected forward: +-1 times the rail's direction, or +-1 times "across"
+        bool across;
+    };
+    for (const Case& c : {Case{"50-50 along the rail", nullptr, 3, false, 1, false},
+                          Case{"50-50 against the rail", nullptr, -3, false, -1, false},
+                          Case{"50-50 tail first", nullptr, 3, true, -1, false},
+                          Case{"boardslide", "Trick Left", 3, false, -1, true},
+                          Case{"boardslide tail first", "Trick Left", 3, true, 1, true},
+                          Case{"lipslide", "Trick Right", 3, false, 1, true},
+                          Case{"lipslide tail first", "Trick Right", 3, true, -1, true}}) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        // Rolled 40 degrees: "across" is then the world's down made perpendicular to the rail's up.
+        GrindSpline* rail = Rail({-5, 1, 0}, {5, 1, 0}, GrindSpline::SplineType::Rail, kIdentityRotation, 40.0f);
+        FrameInput input;
+        if (c.direction) input.held = {c.direction};
+        PMC* r = RiderIn(State::Airborne, {0, 31, 0});
+        r->autoAlign = false;
+        Steps(8, input);
+        r->transform().SetPosition({0, 1, 0});
+        r->velocity = {c.travel, 0, 0};
+        r->movingBackwards = c.tailFirst; // as the last airborne tick found it
+        input.held.push_back("Grind");
+        Steps(30, input);
+        ASSERT_EQ(r->state, State::Grinding);
+        const glm::vec3 up = rail->Spline()->GetUp(0.5f);
+        const glm::vec3 across = Normalize(glm::vec3(0, -1, 0) - up * glm::dot(glm::vec3(0, -1, 0), up));
+        const glm::vec3 along = rail->Spline()->GetTangent(0.5f);
+        ExpectNear(r->transform().forward(), (c.across ? across : along) * static_cast<float>(c.sense), 1e-3f);
+        ExpectNear(r->transform().up(), c.across ? up : Normalize(up - along * glm::dot(up, along)), 1e-3f);
+    }
+}
+
+// Leaving over the ground the board first turns its heading with the rail's up, and only then rights
+// itself onto the ground.
+TEST_F(Grind, ExitTurnsTheHeadingBeforeSettlingOnTheGround) {
+    Plane();
+    const float rise = std::tan(20 * kDeg2Rad);
+    GrindSpline* rail = Rail({-2, 0.1f - 2 * rise, 0}, {2, 0.1f + 2 * rise, 0});
+    // A square approach stops the rider on the rail, so the exit happens in one place.
+    PMC* r = ReadyToGrind({0, 0.1f, 0}, {0, 0, 3});
     Step({.held = {"Grind"}});
     ASSERT_EQ(r->state, State::Grinding);
-    EXPECT_EQ(r->currentGrindSpline.Get(), nearer);
-    Step({.held = {"Grind"}});
-    EXPECT_NEAR(r->transform().position().z, 0.1f, 1e-4f) << "on the nearer rail";
+    ASSERT_EQ(r->velocity, glm::vec3(0.0f));
+    Steps(20, {.held = {"Grind"}});
+    const glm::vec3 railUp = rail->Spline()->GetUp(r->currentGrindSplinePos01);
+    ASSERT_GT(Angle(railUp, kUp), 19.0f);
+    std::vector<glm::quat> rotations;
+    for (int tick = 0; tick < 60 && r->state == State::Grinding; ++tick) {
+        Step();
+        rotations.push_back(r->transform().rotation());
+    }
+    ASSERT_EQ(r->state, State::Grounded);
+    const glm::vec3 heading = rotations.back() * kForward;
+    size_t turned = 0;
+    while (turned < rotations.size() && Angle(rotations[turned] * kForward, heading) > 0.5f) ++turned;
+    ASSERT_LT(turned + 2, rotations.size()) << "settling onto the ground takes ticks of its own";
+    EXPECT_NEAR(Angle(rotations[turned] * kUp, kUp), 20.0f, 1.0f) << "still leaning with the rail";
+    EXPECT_LT(Angle(rotations.back() * kUp, kUp), 0.5f);
+    EXPECT_NEAR(heading.y, 0.0f, 1e-3f);
 }
 
 TEST_F(Grind, RunningOffTheEndTakesOffAfterFinishingTheGrind) {

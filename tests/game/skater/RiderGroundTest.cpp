@@ -109,6 +109,7 @@ TEST_F(Rider, RiderAtRestStaysAtRestFacingForward) {
 TEST_F(Rider, BoardUpIsTheMeanOfTheLastGroundNormals) {
     Plane();
     PMC* r = RiderIn(State::Grounded, {0, 0, 0});
+    r->orientationNormalBufferSize = 30; // the default; the rider template may tune it
     ASSERT_EQ(r->orientationNormalBuffer.size(), 1u) << "the entry into Grounded restarts the buffer";
     for (int tick = 1; tick <= 35; ++tick) {
         Step();

@@ -202,5 +202,18 @@ TEST_F(TrickOnRail, ChangingOrReleasingTheDirectionOnTheRail) {
     }
 }
 
+TEST_F(TrickOnRail, DirectionsAreIgnoredOnceTheExitHasBegun) {
+    PMC* r = GrindWith({.held = {"Trick Left"}});
+    ASSERT_EQ(r->state, State::Grinding);
+    events.Clear();
+    Step({.held = {"Trick Left"}}); // "Grind" let go
+    ASSERT_TRUE(r->exitGrind);
+    Steps(12, {.held = {"Trick Right"}}); // past the 0.2 s a switch needs
+    EXPECT_EQ(events.Count("GrindTrickSwitch"), 0);
+    EXPECT_EQ(events.Count("GrindTrickRelease"), 0);
+    ASSERT_NE(r->CurrentGrind(), nullptr);
+    EXPECT_EQ(r->CurrentGrind()->name, "Boardslide");
+}
+
 } // namespace
 } // namespace kt::ridertest
