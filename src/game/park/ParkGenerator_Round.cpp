@@ -116,8 +116,9 @@ void Make(const RailPiece& piece, PieceParts& parts) {
                       glm::vec3(0.0f, piece.radius, 0.0f));
     AddEdge(parts, "Rail", SplineType::Rail, std::move(top), piece.radius, false);
 
-    // Posts from the ground into the rail, in from its ends, evenly spaced.
-    const float inset = std::min(0.2f, 0.25f * piece.length);
+    // Posts from the ground into the rail, evenly spaced and a board's length in from its ends, so that
+    // a low rail can be rolled onto from its end without the board striking the first post.
+    const float inset = std::min(0.8f, 0.25f * piece.length);
     const float span = piece.length - 2.0f * inset;
     const int posts = std::max(2, 1 + static_cast<int>(std::ceil(span / ParkGenerator::kMaxPostSpacing)));
     MeshBuilder crash(parts.crash);
