@@ -17,6 +17,7 @@ protected:
         int ticks = 0;
         bool tooSteepLogged = false;
         bool grabbedLogged = false;
+        bool landedLogged = false; // the developer line of an accepted landing, at error level
     };
 
     // A level board (facing +z) flying down onto level ground, travelling `heading` degrees off its
@@ -41,6 +42,8 @@ protected:
         out.events = events.lines;
         out.tooSteepLogged = log.sink().Contains("Landing Angle to steep.");
         out.grabbedLogged = log.sink().Contains("Grabbed while landing.");
+        for (const CaptureLogSink::Entry& e : log.entries())
+            out.landedLogged |= e.text == "--- Landed After Rotation" && e.level == LogLevel::Error;
         return out;
     }
 
@@ -70,6 +73,7 @@ TEST_F(Landing, BoardAcrossTheTravelBeyondTheLimitCrashes) {
         EXPECT_EQ(t.state, c.crashes ? State::Crashed : State::Grounded);
         EXPECT_EQ(t.events, c.crashes ? kCrashed : kLanded);
         EXPECT_EQ(t.tooSteepLogged, c.crashes);
+        EXPECT_EQ(t.landedLogged, !c.crashes);
         ExpectFinite(*rider);
     }
 }
@@ -253,6 +257,49 @@ TEST_F(RiderAir, UnsteeredBoardTurnsNoseDownOrUpUnlessSomethingSuspendsIt) {
             EXPECT_NEAR(QuatAngle(r->transform().rotation(), kIdentityRotation), 0.0f, 1e-3f);
         }
     }
+}
+
+TEST_F(RiderAir, LandingScanLeansTheBoardToTheGroundBelow) {
+    struct Case {
+        const char* name;
+        bool scan;
+        float height; // above the bank under the rider
+        bool leans;
+    };
+    for (const Case& c : {Case{"scanning", true, 2.5f, true}, Case{"ground out of reach", true, 3.5f, false},
+                          Case{"not scanning", false, 2.5f, false}}) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        Bank(20);
+        PMC* r = RiderIn(State::Airborne, {0, c.height, 0});
+        r->autoAlign = false;
+        r->rotationInit = true;
+        r->doExpectedLandingAlignment = c.scan;
+        const glm::vec3 normal(-std::sin(20 * kDeg2Rad), std::cos(20 * kDeg2Rad), 0);
+        for (int tick = 1; tick <= 5; ++tick) {
+            Step();
+            EXPECT_EQ(r->landingSpotted, c.leans);
+            // At most 30 degrees per second towards the scanned ground's normal.
+            EXPECT_NEAR(Angle(r->transform().up(), kUp), c.leans ? 30.0f * kDt * static_cast<float>(tick) : 0.0f, 1e-3f);
+            EXPECT_NEAR(Angle(r->transform().up(), normal), c.leans ? 20.0f - 30.0f * kDt * static_cast<float>(tick) : 20.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(RiderAir, FrozenRiderHangsButStillTakesTricksAndGrinds) {
+    Rail({-5, 10, 0}, {5, 10, 0});
+    PMC* r = RiderIn(State::Airborne, {0, 10, 0}, kIdentityRotation, {1, 0.5f, 0});
+    r->frozen = true;
+    const glm::vec3 p = r->transform().position();
+    const glm::quat q = r->transform().rotation();
+    Steps(6, {.held = {"Trick Up"}, .axes = {{"Steer", 1.0f}}});
+    EXPECT_EQ(r->transform().position(), p);
+    EXPECT_EQ(r->transform().rotation(), q);
+    EXPECT_EQ(r->velocity, glm::vec3(1, 0.5f, 0));
+    EXPECT_EQ(r->RotationThisAir(), 0.0f);
+    EXPECT_EQ(events.lines, std::vector<std::string>{"AirTrick"});
+    Steps(6, {.held = {"Trick Up", "Grind"}});
+    EXPECT_EQ(r->state, State::Grinding);
 }
 
 TEST_F(RiderAir, UnskatableGeometryCrashesOnlyAnAirborneRider) {

@@ -194,6 +194,7 @@ TEST_F(Grind, BoardLiesAsTheGrindTrickSays) {
         const glm::vec3 along = rail->Spline()->GetTangent(0.5f);
         ExpectNear(r->transform().forward(), (c.across ? across : along) * static_cast<float>(c.sense), 1e-3f);
         ExpectNear(r->transform().up(), c.across ? up : Normalize(up - along * glm::dot(up, along)), 1e-3f);
+        ExpectNear(r->GrindSplineUp(), up, 1e-5f);
     }
 }
 
@@ -311,7 +312,14 @@ TEST_F(Grind, FollowsARailOnATurnedObject) {
     EXPECT_LT(r->transform().position().z, z0 - 0.5f);
     EXPECT_NEAR(r->transform().position().x, 0.0f, 1e-4f);
     EXPECT_NEAR(r->transform().position().y, 1.0f, 1e-4f);
-    EXPECT_GT(r->grindDistance, 0.5f);
+    // 4 along the rail at the start, less the grind's drag each tick; the distance counts the travel.
+    float speed = 4.0f, travelled = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        travelled += speed * kDt;
+        speed *= 1.0f - 0.35f * kDt;
+    }
+    EXPECT_NEAR(glm::length(r->velocity), speed, 1e-4f);
+    EXPECT_NEAR(r->grindDistance, travelled, 1e-4f);
 }
 
 TEST_F(Grind, LettingGoOverGroundTurnsTheBoardBackAndRollsAway) {

@@ -22,8 +22,11 @@ TEST_F(Rider, GroundedTickThatLeavesTheGroundRunsItsLaterSteps) {
     r->transform().SetPosition({0, 3, 0}); // the ground is out of the probes' reach
     const glm::vec3 v = r->velocity;
     const glm::vec3 p = r->transform().position();
+    ScopedLogCapture log;
     Step();
     ASSERT_EQ(r->state, State::Airborne);
+    EXPECT_TRUE(log.sink().Contains("---- New Can Rotate Now"));
+    EXPECT_TRUE(log.sink().Contains("---- Airborne State"));
     EXPECT_EQ(events.lines, (std::vector<std::string>{"TakeOff", "StateChange Grounded>Airborne"}));
     EXPECT_EQ(r->currentGravity, glm::vec3(0.0f, -5.5f, 0.0f));
     const glm::vec3 expected = (glm::vec3(0, 0, glm::length(v)) + glm::vec3(0, -5.5f * kDt, 0)) * (1.0f - 0.15f * kDt);

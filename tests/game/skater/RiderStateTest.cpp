@@ -163,6 +163,31 @@ TEST_F(RiderState, EnablingAnnouncesTheNewRider) {
     EXPECT_EQ(PMC::LatestInstance.Get(), rider);
 }
 
+TEST_F(RiderState, RumblesOnTakeoffLandingAndCrashWhenEnabled) {
+    struct Case {
+        const char* name;
+        State from;
+        State to;
+        float level;
+    };
+    for (bool enabled : {true, false}) {
+        for (const Case& c : {Case{"takeoff", State::Grounded, State::Airborne, 0.25f},
+                              Case{"landing", State::Airborne, State::Grounded, 0.25f},
+                              Case{"crash", State::Grounded, State::Crashed, 1.0f}}) {
+            SCOPED_TRACE(testing::Message() << c.name << (enabled ? "" : ", not enabled"));
+            NewWorld();
+            PMC* r = RiderIn(c.from, {0, 5, 0});
+            r->enableControllerVibration = enabled;
+            Player& player = Input::GetPlayer("Default");
+            ASSERT_EQ(player.GetVibration(0), 0.0f);
+            r->SetState(c.to, "");
+            ASSERT_EQ(r->state, c.to);
+            EXPECT_EQ(player.GetVibration(0), enabled ? c.level : 0.0f);
+            EXPECT_EQ(player.GetVibration(1), enabled ? c.level : 0.0f);
+        }
+    }
+}
+
 // With the fixed step off the rider runs once per rendered frame on the frame's scaled time, while
 // its pump and grind clocks count real time in either mode.
 TEST_F(RiderState, ClocksRunOnRealTimeInEitherDrivingMode) {
