@@ -46,7 +46,7 @@ public:
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
 
-    // The component's own switch (Unity's `enabled`): a disabled component gets no per-step calls.
+    // The component's own switch: a disabled component gets no per-step calls.
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Enabled, on an object that is active in the hierarchy.

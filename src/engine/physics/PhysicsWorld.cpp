@@ -106,7 +106,7 @@ ColliderShape Sanitized(ColliderShape s) {
     return s;
 }
 
-// Unity's drag (v *= 1 / (1 + drag * dt) each step) as Bullet's damping (v *= (1 - d)^dt).
+// A body's drag (v *= 1 / (1 + drag * dt) each step) expressed as Bullet's damping (v *= (1 - d)^dt).
 float DampingFor(float drag, float step) {
     if (!(drag > 0.0f) || !(step > 0.0f)) return 0.0f;
     const float d = 1.0f - std::pow(1.0f + drag * step, -1.0f / step);

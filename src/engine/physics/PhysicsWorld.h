@@ -17,7 +17,7 @@
 // ancestor, kinematic or not), not the trigger's own body, whose layers meet in the trigger matrix.
 // Both objects hear of it: the components of the trigger's object and of the other collider's object
 // get OnTriggerEnter / OnTriggerExit with the collider of the other side, and so do those of a body's
-// object when it is an ancestor of its collider. As in Unity, every component of an active object
+// object when it is an ancestor of its collider. Every component of an active object
 // hears the notice, enabled or not. When a collider leaves the world (disabled, or its object
 // deactivated) while inside, the pair ends at the next step with an exit notice as usual; when it is
 // destroyed, the pair is dropped without one, since there is no collider left to name.
