@@ -28,7 +28,8 @@ protected:
         if (hardcore) engine().settings().SetInt("Hardcore", 1);
         Plane();
         const float h = heading * kDeg2Rad;
-        rider = RiderIn(State::Airborne, {0, height, 0}, kIdentityRotation, {3 * std::sin(h), -4, 3 * std::cos(h)});
+        rider = RiderIn(State::Airborne, {0, height, 0}, kIdentityRotation,
+                        {3 * std::sin(h), -4, 3 * std::cos(h)});
         rider->autoAlign = false;
         rider->maxLandingAngleDifference = maxLandingAngle;
         rider->rotationThisAir = spin;
@@ -60,14 +61,16 @@ TEST_F(Landing, BoardAcrossTheTravelBeyondTheLimitCrashes) {
         float maxLandingAngle;
         bool crashes;
     };
-    for (const Case& c : {
-             Case{29.99f, false, 30, false}, Case{30.01f, false, 30, true}, Case{-30.01f, false, 30, true},
-             Case{29.99f, true, 30, false}, Case{30.01f, true, 30, true},
-             // Hardcore ignores the tuned limit and always uses 30.
-             Case{45, false, 60, false}, Case{45, true, 60, true}, Case{20, false, 10, true}, Case{20, true, 10, false},
-             // Tail first the board axis counts in the sense of travel: 170 off the nose is 10 off the tail.
-             Case{170, false, 30, false}, Case{145, false, 30, true}}) {
-        SCOPED_TRACE(testing::Message() << c.heading << (c.hardcore ? " hardcore" : "") << " limit " << c.maxLandingAngle);
+    for (const Case& c :
+         {Case{29.99f, false, 30, false}, Case{30.01f, false, 30, true}, Case{-30.01f, false, 30, true},
+          Case{29.99f, true, 30, false}, Case{30.01f, true, 30, true},
+          // Hardcore ignores the tuned limit and always uses 30.
+          Case{45, false, 60, false}, Case{45, true, 60, true}, Case{20, false, 10, true},
+          Case{20, true, 10, false},
+          // Tail first the board axis counts in the sense of travel: 170 off the nose is 10 off the tail.
+          Case{170, false, 30, false}, Case{145, false, 30, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.heading << (c.hardcore ? " hardcore" : "") << " limit " << c.maxLandingAngle);
         const Touchdown t = FlyDown(c.heading, c.hardcore, c.maxLandingAngle);
         EXPECT_GE(t.ticks, 2) << "the flight must have had a tick in the air";
         EXPECT_EQ(t.state, c.crashes ? State::Crashed : State::Grounded);
@@ -83,8 +86,8 @@ TEST_F(Landing, ReportsTheSpinRoundedToHalfTurnsHalvesToEven) {
         float spin;
         int reported;
     };
-    for (const Case& c : {Case{450, 360}, Case{270, 360}, Case{-630, 720}, Case{89, 0}, Case{90, 0}, Case{-90, 0},
-                          Case{91, 180}, Case{-269, 180}, Case{540, 540}, Case{0, 0}}) {
+    for (const Case& c : {Case{450, 360}, Case{270, 360}, Case{-630, 720}, Case{89, 0}, Case{90, 0},
+                          Case{-90, 0}, Case{91, 180}, Case{-269, 180}, Case{540, 540}, Case{0, 0}}) {
         SCOPED_TRACE(c.spin);
         float height = -1.0f;
         int reported = -1;
@@ -125,7 +128,8 @@ TEST_F(Landing, GrabHeldAtTouchdownEndsSilentlyOrCrashesInHardcore) {
             EXPECT_FALSE(rider->wasInTrickWhileLanding);
         } else {
             EXPECT_EQ(t.state, State::Grounded);
-            EXPECT_EQ(t.events, (std::vector<std::string>{"AirTrick", "Land 0", "StateChange Airborne>Grounded"}));
+            EXPECT_EQ(t.events,
+                      (std::vector<std::string>{"AirTrick", "Land 0", "StateChange Airborne>Grounded"}));
             EXPECT_TRUE(rider->wasInTrickWhileLanding);
             // The next takeoff forgets it.
             rider->transform().SetPosition({0, 5, 0});
@@ -231,9 +235,10 @@ TEST_F(RiderAir, UnsteeredBoardTurnsNoseDownOrUpUnlessSomethingSuspendsIt) {
         float settled;   // after 40 ticks
     };
     const float step = 180.0f * kDt;
-    for (const Case& c : {Case{"level", 0, step, 90}, Case{"nose down", 30, 30 + step, 90},
-                          Case{"nose up", -10, -10 - step, -90}, Case{"steering", 0, 0, 0}, Case{"grab", 0, 0, 0},
-                          Case{"hardcore", 0, 0, 0}, Case{"autoAlign off", 0, 0, 0}, Case{"AutoRotate", 20, 0, 0}}) {
+    for (const Case& c :
+         {Case{"level", 0, step, 90}, Case{"nose down", 30, 30 + step, 90},
+          Case{"nose up", -10, -10 - step, -90}, Case{"steering", 0, 0, 0}, Case{"grab", 0, 0, 0},
+          Case{"hardcore", 0, 0, 0}, Case{"autoAlign off", 0, 0, 0}, Case{"AutoRotate", 20, 0, 0}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         const std::string name = c.name;
@@ -280,8 +285,10 @@ TEST_F(RiderAir, LandingScanLeansTheBoardToTheGroundBelow) {
             Step();
             EXPECT_EQ(r->landingSpotted, c.leans);
             // At most 30 degrees per second towards the scanned ground's normal.
-            EXPECT_NEAR(Angle(r->transform().up(), kUp), c.leans ? 30.0f * kDt * static_cast<float>(tick) : 0.0f, 1e-3f);
-            EXPECT_NEAR(Angle(r->transform().up(), normal), c.leans ? 20.0f - 30.0f * kDt * static_cast<float>(tick) : 20.0f, 1e-3f);
+            EXPECT_NEAR(Angle(r->transform().up(), kUp),
+                        c.leans ? 30.0f * kDt * static_cast<float>(tick) : 0.0f, 1e-3f);
+            EXPECT_NEAR(Angle(r->transform().up(), normal),
+                        c.leans ? 20.0f - 30.0f * kDt * static_cast<float>(tick) : 20.0f, 1e-3f);
         }
     }
 }

@@ -25,18 +25,20 @@ TEST_F(Coping, TakeoffPicksTheNearestCopingWithinReach) {
         std::vector<Line> lines;
         int picked; // index in lines, -1 none
     };
-    for (const Case& c : {Case{"a coping in reach", {{Type::Coping, 0.8f, 5}}, 0},
-                          Case{"a coping out of reach", {{Type::Coping, 1.2f, 5}}, -1},
-                          Case{"a rail in reach is not a coping", {{Type::Rail, 0.3f, 5}}, -1},
-                          Case{"a nearer rail does not hide the coping", {{Type::Rail, 0.3f, 5}, {Type::Coping, 0.8f, 5}}, 1},
-                          Case{"the nearer of two copings", {{Type::Coping, 0.9f, 5}, {Type::Coping, -0.6f, 5}}, 1},
-                          // Copings have no end test: beyond the end but within reach still guides.
-                          Case{"a coping ending just short", {{Type::Coping, 0.5f, -0.4f}}, 0},
-                          Case{"nothing near", {}, -1}}) {
+    for (const Case& c :
+         {Case{"a coping in reach", {{Type::Coping, 0.8f, 5}}, 0},
+          Case{"a coping out of reach", {{Type::Coping, 1.2f, 5}}, -1},
+          Case{"a rail in reach is not a coping", {{Type::Rail, 0.3f, 5}}, -1},
+          Case{"a nearer rail does not hide the coping", {{Type::Rail, 0.3f, 5}, {Type::Coping, 0.8f, 5}}, 1},
+          Case{"the nearer of two copings", {{Type::Coping, 0.9f, 5}, {Type::Coping, -0.6f, 5}}, 1},
+          // Copings have no end test: beyond the end but within reach still guides.
+          Case{"a coping ending just short", {{Type::Coping, 0.5f, -0.4f}}, 0},
+          Case{"nothing near", {}, -1}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         std::vector<GrindSpline*> splines;
-        for (const Line& l : c.lines) splines.push_back(Rail({-5, 0, l.z}, {l.xEnd, 0, l.z}, l.type));
+        for (const Line& l : c.lines)
+            splines.push_back(Rail({-5, 0, l.z}, {l.xEnd, 0, l.z}, l.type));
         PMC* r = RiderIn(State::Grounded, {0, 0, 0});
         r->currentCoping = Ref<GrindSpline>(splines.empty() ? nullptr : splines[0]); // replaced at takeoff
         Step();
@@ -80,7 +82,8 @@ TEST_F(Coping, FlightIsDrawnOntoTheLineUntilBeyondItsEnds) {
             if (c.pulls) {
                 // Drawn across at 5 per second, landing on the line; the board's up turns at 360 per second
                 // towards the side the coping faces.
-                EXPECT_NEAR(z, std::max(0.3f - 0.1f * static_cast<float>(tick), 0.0f), 1e-5f) << "tick " << tick;
+                EXPECT_NEAR(z, std::max(0.3f - 0.1f * static_cast<float>(tick), 0.0f), 1e-5f)
+                    << "tick " << tick;
                 EXPECT_NEAR(tilt, lastTilt - 360.0f * kDt, 1e-2f) << "tick " << tick;
             } else {
                 EXPECT_EQ(z, 0.3f);

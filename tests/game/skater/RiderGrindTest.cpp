@@ -58,8 +58,8 @@ TEST_F(Grind, ApproachAngleDecidesTheStartVelocity) {
         bool exact;
     };
     for (const Case& c : {Case{0, 1, false}, Case{84.9f, 1, false}, Case{85, 1, true}, Case{85.1f, 0, false},
-                          Case{90, 0, false}, Case{94.9f, 0, false}, Case{95, -1, true}, Case{95.1f, -1, false},
-                          Case{180, -1, false}}) {
+                          Case{90, 0, false}, Case{94.9f, 0, false}, Case{95, -1, true},
+                          Case{95.1f, -1, false}, Case{180, -1, false}}) {
         SCOPED_TRACE(c.angle);
         NewWorld();
         GrindSpline* rail = StraightRail();
@@ -90,14 +90,25 @@ TEST_F(Grind, RequestsThatFindNoGrindDoNothing) {
     for (const Case& c : {
              Case{"rising, on the rail", {0, 1, 0}, {3, 0.5f, 0}, true, none},
              Case{"falling", {0, 1, 0}, {3, -0.1f, 0}, false, none},
-             Case{"falling, allowed", {0, 1, 0}, {3, -0.1f, 0}, true, [](PMC& r) { r.allowGrindsWithNegativeYVel = true; }},
+             Case{"falling, allowed",
+                  {0, 1, 0},
+                  {3, -0.1f, 0},
+                  true,
+                  [](PMC& r) { r.allowGrindsWithNegativeYVel = true; }},
              Case{"within lock-in range", {0, 1.2f, 0}, {3, 0, 0}, true, none},
              Case{"beyond lock-in range", {0, 1.3f, 0}, {3, 0, 0}, false, none},
              Case{"past the end", {5.5f, 1, 0}, {3, 0, 0}, false, none},
              Case{"past the start", {-5.2f, 1, 0}, {3, 0, 0}, false, none},
              Case{"cooling down", {0, 1, 0}, {3, 0, 0}, false, [](PMC& r) { r.grindCDClock = 0.1f; }},
-             Case{"trick input just changed", {0, 1, 0}, {3, 0, 0}, false, [](PMC& r) { r.timeSinceTrickinputChange = 0.05f; }},
-             Case{"no grind for no direction", {0, 1, 0}, {3, 0, 0}, false,
+             Case{"trick input just changed",
+                  {0, 1, 0},
+                  {3, 0, 0},
+                  false,
+                  [](PMC& r) { r.timeSinceTrickinputChange = 0.05f; }},
+             Case{"no grind for no direction",
+                  {0, 1, 0},
+                  {3, 0, 0},
+                  false,
                   [](PMC& r) {
                       auto set = std::make_shared<TrickSet>(*r.tricks.get());
                       std::erase_if(set->grinds, [](const kt::Grind& g) { return g.inputCue == Dir::None; });
@@ -130,7 +141,8 @@ TEST_F(Grind, StartsFromTheGroundAndTheGroundedTickStops) {
         Step({.held = {"Grind"}});
         ++ticks;
         if (r->state != State::Grinding) continue;
-        ExpectNear(r->velocity, rail->Spline()->GetTangent(r->currentGrindSplinePos01) * (0.8f * speed), 1e-5f);
+        ExpectNear(r->velocity, rail->Spline()->GetTangent(r->currentGrindSplinePos01) * (0.8f * speed),
+                   1e-5f);
         EXPECT_EQ(r->transform().position(), p);
     }
     ASSERT_EQ(r->state, State::Grinding);
@@ -164,7 +176,7 @@ TEST_F(Grind, BoardLiesAsTheGrindTrickSays) {
         const char* direction; // trick button held, or none
         float travel;          // along x
         bool tailFirst;
-        int sense;             // expected forward: +-1 times the rail's direction, or +-1 times "across"
+        int sense; // expected forward: +-1 times the rail's direction, or +-1 times "across"
         bool across;
     };
     for (const Case& c : {Case{"50-50 along the rail", nullptr, 3, false, 1, false},
@@ -177,7 +189,8 @@ TEST_F(Grind, BoardLiesAsTheGrindTrickSays) {
         SCOPED_TRACE(c.name);
         NewWorld();
         // Rolled 40 degrees: "across" is then the world's down made perpendicular to the rail's up.
-        GrindSpline* rail = Rail({-5, 1, 0}, {5, 1, 0}, GrindSpline::SplineType::Rail, kIdentityRotation, 40.0f);
+        GrindSpline* rail =
+            Rail({-5, 1, 0}, {5, 1, 0}, GrindSpline::SplineType::Rail, kIdentityRotation, 40.0f);
         FrameInput input;
         if (c.direction) input.held = {c.direction};
         PMC* r = RiderIn(State::Airborne, {0, 31, 0});
@@ -192,7 +205,8 @@ TEST_F(Grind, BoardLiesAsTheGrindTrickSays) {
         const glm::vec3 up = rail->Spline()->GetUp(0.5f);
         const glm::vec3 across = Normalize(glm::vec3(0, -1, 0) - up * glm::dot(glm::vec3(0, -1, 0), up));
         const glm::vec3 along = rail->Spline()->GetTangent(0.5f);
-        ExpectNear(r->transform().forward(), (c.across ? across : along) * static_cast<float>(c.sense), 1e-3f);
+        ExpectNear(r->transform().forward(), (c.across ? across : along) * static_cast<float>(c.sense),
+                   1e-3f);
         ExpectNear(r->transform().up(), c.across ? up : Normalize(up - along * glm::dot(up, along)), 1e-3f);
         ExpectNear(r->GrindSplineUp(), up, 1e-5f);
     }
@@ -220,7 +234,8 @@ TEST_F(Grind, ExitTurnsTheHeadingBeforeSettlingOnTheGround) {
     ASSERT_EQ(r->state, State::Grounded);
     const glm::vec3 heading = rotations.back() * kForward;
     size_t turned = 0;
-    while (turned < rotations.size() && Angle(rotations[turned] * kForward, heading) > 0.5f) ++turned;
+    while (turned < rotations.size() && Angle(rotations[turned] * kForward, heading) > 0.5f)
+        ++turned;
     ASSERT_LT(turned + 2, rotations.size()) << "settling onto the ground takes ticks of its own";
     EXPECT_NEAR(Angle(rotations[turned] * kUp, kUp), 20.0f, 1.0f) << "still leaning with the rail";
     EXPECT_LT(Angle(rotations.back() * kUp, kUp), 0.5f);
@@ -239,7 +254,8 @@ TEST_F(Grind, RunningOffTheEndTakesOffAfterFinishingTheGrind) {
         ExpectFinite(*r);
     }
     ASSERT_EQ(r->state, State::Airborne);
-    EXPECT_EQ(events.lines, (std::vector<std::string>{"GrindFinish", "TakeOff", "StateChange Grinding>Airborne"}));
+    EXPECT_EQ(events.lines,
+              (std::vector<std::string>{"GrindFinish", "TakeOff", "StateChange Grinding>Airborne"}));
     EXPECT_TRUE(log.sink().Contains("---- Airborne State"));
     EXPECT_NEAR(finished, 1.0f, 0.1f) << "about the metre to the end";
     EXPECT_EQ(r->grindDistance, 0.0f);

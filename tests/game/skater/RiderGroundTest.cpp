@@ -29,11 +29,13 @@ TEST_F(Rider, GroundedTickThatLeavesTheGroundRunsItsLaterSteps) {
     EXPECT_TRUE(log.sink().Contains("---- Airborne State"));
     EXPECT_EQ(events.lines, (std::vector<std::string>{"TakeOff", "StateChange Grounded>Airborne"}));
     EXPECT_EQ(r->currentGravity, glm::vec3(0.0f, -5.5f, 0.0f));
-    const glm::vec3 expected = (glm::vec3(0, 0, glm::length(v)) + glm::vec3(0, -5.5f * kDt, 0)) * (1.0f - 0.15f * kDt);
+    const glm::vec3 expected =
+        (glm::vec3(0, 0, glm::length(v)) + glm::vec3(0, -5.5f * kDt, 0)) * (1.0f - 0.15f * kDt);
     ExpectNear(r->velocity, expected, 1e-5f);
     ExpectNear(r->transform().position(), p + (expected / (1.0f - 0.15f * kDt)) * kDt, 1e-5f);
     ASSERT_EQ(r->orientationNormalBuffer.size(), buffered + 1);
-    EXPECT_EQ(r->orientationNormalBuffer.back(), glm::vec3(0.0f)) << "the rotation step appended the missing ground";
+    EXPECT_EQ(r->orientationNormalBuffer.back(), glm::vec3(0.0f))
+        << "the rotation step appended the missing ground";
     ExpectFinite(*r);
 }
 
@@ -60,17 +62,18 @@ TEST_F(Rider, OneProbeOnTheGroundPlacesTheRiderHalfwayToTheOtherAxle) {
         ExpectNear(r->transform().position(), {0, y, c.riderZ}, 1e-5f);
         // One probe alone gives its own normal and no difference between the axles.
         EXPECT_EQ(r->PerAxleGroundNormalDif(), 0.0f);
-        ExpectNear(r->GroundNormal(), glm::vec3(0, c.grounding == PMC::AxleGroundingState::Both ? 2.0f : 1.0f, 0), 1e-6f);
+        ExpectNear(r->GroundNormal(),
+                   glm::vec3(0, c.grounding == PMC::AxleGroundingState::Both ? 2.0f : 1.0f, 0), 1e-6f);
     }
 }
 
 TEST_F(Rider, GravityActsAlongTheBoardDownhillScaledByItsPitch) {
     struct Case {
         const char* name;
-        float bank;     // degrees; the board faces down the fall line (-x) or across it (+z)
+        float bank; // degrees; the board faces down the fall line (-x) or across it (+z)
         bool downhill;
         float speed;
-        float pitch01;  // gravityAngle01 expected
+        float pitch01; // gravityAngle01 expected
     };
     for (const Case& c : {Case{"level", 0, false, 5, 0}, Case{"across a bank", 20, false, 5, 0},
                           Case{"down a bank", 20, true, 1, 20.0f / 90.0f},
@@ -79,7 +82,9 @@ TEST_F(Rider, GravityActsAlongTheBoardDownhillScaledByItsPitch) {
         NewWorld();
         Bank(c.bank);
         const glm::quat yaw = c.downhill ? Euler(0, -90, 0) : kIdentityRotation;
-        const glm::quat rotation = FromToRotation(kUp, glm::vec3(-std::sin(c.bank * kDeg2Rad), std::cos(c.bank * kDeg2Rad), 0)) * yaw;
+        const glm::quat rotation =
+            FromToRotation(kUp, glm::vec3(-std::sin(c.bank * kDeg2Rad), std::cos(c.bank * kDeg2Rad), 0)) *
+            yaw;
         PMC* r = RiderIn(State::Grounded, {0, 0, 0}, rotation);
         r->velocity = rotation * kForward * c.speed;
         Steps(2);
@@ -116,7 +121,8 @@ TEST_F(Rider, BoardUpIsTheMeanOfTheLastGroundNormals) {
     ASSERT_EQ(r->orientationNormalBuffer.size(), 1u) << "the entry into Grounded restarts the buffer";
     for (int tick = 1; tick <= 35; ++tick) {
         Step();
-        ASSERT_EQ(r->orientationNormalBuffer.size(), static_cast<size_t>(std::min(1 + tick, 30))) << "tick " << tick;
+        ASSERT_EQ(r->orientationNormalBuffer.size(), static_cast<size_t>(std::min(1 + tick, 30)))
+            << "tick " << tick;
     }
     // The entry normal (zero: no probe had run) has dropped out; 30 level normals remain.
     ExpectNear(r->orientationNormal, {0, 2, 0}, 1e-5f);
@@ -153,13 +159,17 @@ TEST_F(Rider, ZeroTuningValuesKeepTheRideFinite) {
         const char* name;
         void (*tune)(PMC&);
     };
-    for (const Case& c : {Case{"preloadTime", [](PMC& r) { r.preloadTime = 0; }},
-                          Case{"maxPumpAxleAngleDifference", [](PMC& r) { r.maxPumpAxleAngleDifference = 0; }},
-                          Case{"pumpSpeedRange", [](PMC& r) { r.pumpSpeedRange = {5, 5}; }},
-                          Case{"pumpPreloadTime", [](PMC& r) { r.pumpPreloadTime = 0; }},
-                          Case{"orientationNormalBufferSize", [](PMC& r) { r.orientationNormalBufferSize = 0; }},
-                          Case{"pumpMaxSpeed", [](PMC& r) { r.pumpMaxSpeed = 0; }},
-                          Case{"kickturnGraceTime", [](PMC& r) { r.kickturnGraceTime = 0; }}}) {
+    for (const Case& c :
+         {Case{"preloadTime", [](PMC& r) { r.preloadTime = 0; }},
+          Case{"maxPumpAxleAngleDifference", [](PMC& r) { r.maxPumpAxleAngleDifference = 0; }},
+          Case{"pumpSpeedRange",
+               [](PMC& r) {
+                   r.pumpSpeedRange = {5, 5};
+               }},
+          Case{"pumpPreloadTime", [](PMC& r) { r.pumpPreloadTime = 0; }},
+          Case{"orientationNormalBufferSize", [](PMC& r) { r.orientationNormalBufferSize = 0; }},
+          Case{"pumpMaxSpeed", [](PMC& r) { r.pumpMaxSpeed = 0; }},
+          Case{"kickturnGraceTime", [](PMC& r) { r.kickturnGraceTime = 0; }}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         Kink(12);

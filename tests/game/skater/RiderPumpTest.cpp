@@ -15,8 +15,10 @@ protected:
     // or on level ground for 0 degrees.
     PMC* OnKink(float degrees) {
         NewWorld();
-        if (degrees > 0) Kink(degrees);
-        else Plane();
+        if (degrees > 0)
+            Kink(degrees);
+        else
+            Plane();
         PMC* r = RiderIn(State::Grounded, {0, 0, 0});
         Steps(2);
         EXPECT_NEAR(r->PerAxleGroundNormalDif(), degrees, 1e-2f);
@@ -50,7 +52,8 @@ TEST_F(Pump, ReleaseGainsByLoadAxleAngleAndSpeed) {
                           Case{12, 7, 6, 0, 6},
                           // Axles on one plane: nothing gained.
                           Case{0, 8, 6, 0, 6}}) {
-        SCOPED_TRACE(testing::Message() << "kink " << c.kink << " held " << c.heldTicks << " speed " << c.speed);
+        SCOPED_TRACE(testing::Message()
+                     << "kink " << c.kink << " held " << c.heldTicks << " speed " << c.speed);
         PMC* r = OnKink(c.kink);
         HoldPump(c.heldTicks);
         EXPECT_EQ(events.lines, std::vector<std::string>{"PumpDown"});
@@ -152,9 +155,10 @@ TEST_F(Kickturn, StartsWhenSlowWithTheBoardAcrossTheSlope) {
         bool starts;
         bool onFrontAxle;
     };
-    for (const Case& c : {Case{"at rest across", 0, 0, true, false}, Case{"slowly forward", 0, 2.9f, true, false},
-                          Case{"slowly tail first", 0, -0.5f, true, true}, Case{"fast enough", 0, 3.1f, false, false},
-                          Case{"at rest down the fall line", -90, 0, false, false}}) {
+    for (const Case& c :
+         {Case{"at rest across", 0, 0, true, false}, Case{"slowly forward", 0, 2.9f, true, false},
+          Case{"slowly tail first", 0, -0.5f, true, true}, Case{"fast enough", 0, 3.1f, false, false},
+          Case{"at rest down the fall line", -90, 0, false, false}}) {
         SCOPED_TRACE(c.name);
         PMC* r = OnBank(c.yaw, c.speed);
         Step();
@@ -201,7 +205,8 @@ TEST_F(Kickturn, SteeringTurnsFastAboutThePivotAxle) {
         if (tick == 0) {
             EXPECT_NEAR(r->currentRotationSpeed, 520.0f * SteerNow() * kDt, 1e-3f);
         }
-        EXPECT_NEAR(r->currentRotationSpeed, (30.0f + 490.0f * blend) * SteerNow() * kDt, 1e-3f) << "tick " << tick;
+        EXPECT_NEAR(r->currentRotationSpeed, (30.0f + 490.0f * blend) * SteerNow() * kDt, 1e-3f)
+            << "tick " << tick;
         ExpectNear(r->rearAxle.Get()->position(), pivot, 2e-3f);
         EXPECT_GT(glm::distance(r->frontAxle.Get()->position(), nose), 0.005f);
     }

@@ -27,7 +27,8 @@ TEST_F(DropIn, FirstTickIgnoresThePressAndTheSecondTakesOffWithAPumpHeld) {
 
     Step({.pressedAndReleased = {"Drop In"}});
     ASSERT_EQ(rider->state, State::Airborne);
-    EXPECT_EQ(events.lines, (std::vector<std::string>{"PumpDown", "TakeOff", "StateChange PreDrop>Airborne"}));
+    EXPECT_EQ(events.lines,
+              (std::vector<std::string>{"PumpDown", "TakeOff", "StateChange PreDrop>Airborne"}));
     EXPECT_EQ(rider->velocity, glm::vec3(0.0f, -2.0f, 0.0f));
     EXPECT_TRUE(rider->inPump);
     EXPECT_TRUE(log.sink().Contains("---- Airborne State"));
@@ -67,11 +68,12 @@ TEST_F(RiderState, RefusedChangesLogTheirReasonAndChangeNothing) {
         State to;
         const char* line;
     };
-    for (const Case& c : {Case{State::Airborne, State::Airborne, "Current state is the same as to switch to."},
-                          Case{State::Grounded, State::Grounded, "Current state is the same as to switch to."},
-                          Case{State::Crashed, State::Grounded, "Player is crashed and will remain so. :)"},
-                          Case{State::Crashed, State::Airborne, "Player is crashed and will remain so. :)"},
-                          Case{State::Crashed, State::Crashed, "Player is crashed and will remain so. :)"}}) {
+    for (const Case& c :
+         {Case{State::Airborne, State::Airborne, "Current state is the same as to switch to."},
+          Case{State::Grounded, State::Grounded, "Current state is the same as to switch to."},
+          Case{State::Crashed, State::Grounded, "Player is crashed and will remain so. :)"},
+          Case{State::Crashed, State::Airborne, "Player is crashed and will remain so. :)"},
+          Case{State::Crashed, State::Crashed, "Player is crashed and will remain so. :)"}}) {
         SCOPED_TRACE(testing::Message() << Name(c.from) << " > " << Name(c.to));
         NewWorld();
         PMC* rider = RiderIn(c.from, {0, 5, 0});
@@ -157,7 +159,8 @@ TEST_F(RiderState, HardcoreIsReadWhenTheRiderIsEnabled) {
 TEST_F(RiderState, EnablingAnnouncesTheNewRider) {
     std::vector<PMC*> announced;
     // Owned by an object of this world, so the shared event drops the listener with the world.
-    PMC::OnNewController().AddListener(GameObject::Create("Listener"), [&](PMC* r) { announced.push_back(r); });
+    PMC::OnNewController().AddListener(GameObject::Create("Listener"),
+                                       [&](PMC* r) { announced.push_back(r); });
     PMC* rider = Spawn({0, 5, 0});
     EXPECT_EQ(announced, std::vector<PMC*>{rider});
     EXPECT_EQ(PMC::LatestInstance.Get(), rider);
@@ -193,10 +196,10 @@ TEST_F(RiderState, RumblesOnTakeoffLandingAndCrashWhenEnabled) {
 TEST_F(RiderState, ClocksRunOnRealTimeInEitherDrivingMode) {
     struct Case {
         bool fixed;
-        int frames;          // frames of 0.02 s real time at time scale 0.5
-        int ticks;           // rider ticks they give
-        float tickSeconds;   // scaled time of one tick
-        float clockSeconds;  // real time of one tick
+        int frames;         // frames of 0.02 s real time at time scale 0.5
+        int ticks;          // rider ticks they give
+        float tickSeconds;  // scaled time of one tick
+        float clockSeconds; // real time of one tick
     };
     for (const Case& c : {Case{true, 8, 4, 0.02f, 0.04f}, Case{false, 8, 8, 0.01f, 0.02f}}) {
         SCOPED_TRACE(c.fixed ? "per fixed step" : "per frame");
@@ -218,7 +221,8 @@ TEST_F(RiderState, ClocksRunOnRealTimeInEitherDrivingMode) {
         // Airborne gravity 5.5 over the ticks' scaled time (drag does not touch y).
         const float airDrag = 1.0f - 0.05f * c.tickSeconds;
         float vy = vyBefore;
-        for (int i = 0; i < c.ticks; ++i) vy = (vy - 5.5f * c.tickSeconds) * airDrag;
+        for (int i = 0; i < c.ticks; ++i)
+            vy = (vy - 5.5f * c.tickSeconds) * airDrag;
         EXPECT_NEAR(rider->velocity.y, vy, 1e-4f);
         EXPECT_NEAR(clockBefore - rider->grindCDClock, c.ticks * c.clockSeconds, 1e-5f);
     }

@@ -66,8 +66,9 @@ struct EventLog {
     std::vector<std::string> lines;
 
     void Attach(PMC& rider) {
-        rider.OnStateChange.AddListener(
-            [this](State a, State b) { lines.push_back(std::string("StateChange ") + Name(a) + ">" + Name(b)); });
+        rider.OnStateChange.AddListener([this](State a, State b) {
+            lines.push_back(std::string("StateChange ") + Name(a) + ">" + Name(b));
+        });
         rider.OnLand.AddListener([this](int r, float) { lines.push_back("Land " + std::to_string(r)); });
         rider.OnTakeOff.AddListener([this] { lines.push_back("TakeOff"); });
         rider.OnPumpUp.AddListener([this](float e) { lines.push_back("PumpUp " + Fmt(e)); });
@@ -82,14 +83,17 @@ struct EventLog {
     }
     int Count(const std::string& line) const {
         int n = 0;
-        for (const std::string& l : lines) n += l == line ? 1 : 0;
+        for (const std::string& l : lines)
+            n += l == line ? 1 : 0;
         return n;
     }
     void Clear() { lines.clear(); }
 };
 
 inline bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-inline bool Finite(glm::quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+inline bool Finite(glm::quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // The rider's motion and bookkeeping hold numbers, never NaN or infinity.
 inline void ExpectFinite(const PMC& r) {
@@ -100,10 +104,10 @@ inline void ExpectFinite(const PMC& r) {
     EXPECT_TRUE(Finite(r.currentGravity)) << "currentGravity";
     EXPECT_TRUE(Finite(r.orientationNormal)) << "orientationNormal";
     EXPECT_TRUE(Finite(r.relativeForward)) << "relativeForward";
-    for (float v : {r.currentRotationPreload, r.currentRotationSpeed, r.rotationThisAir, r.initialRotationImpulse,
-                    r.perAxleGroundNormalDif, r.perAxleGroundNormalDif01, r.gravityAngle, r.gravityAngle01,
-                    r.projectedGravityToForwardAngle, r.currentPumpLoad, r.kickturnTimer, r.grindDistance,
-                    r.grindTime, r.highestPointThisAir})
+    for (float v : {r.currentRotationPreload, r.currentRotationSpeed, r.rotationThisAir,
+                    r.initialRotationImpulse, r.perAxleGroundNormalDif, r.perAxleGroundNormalDif01,
+                    r.gravityAngle, r.gravityAngle01, r.projectedGravityToForwardAngle, r.currentPumpLoad,
+                    r.kickturnTimer, r.grindDistance, r.grindTime, r.highestPointThisAir})
         EXPECT_TRUE(std::isfinite(v));
 }
 
@@ -129,7 +133,8 @@ protected:
         engine_->Frame(kStep);
     }
     void Steps(int n, const FrameInput& input = {}) {
-        for (int i = 0; i < n; ++i) Step(input);
+        for (int i = 0; i < n; ++i)
+            Step(input);
     }
     // The tick (counted from 0, the first one with `input`) on which the next event is raised; -1 if
     // none comes within `limit` ticks.
@@ -150,20 +155,25 @@ protected:
         object->SetLayer(LayerMask::NameToLayer(layer));
         return object;
     }
-    static MeshCollider* Mesh(const std::string& name, std::vector<glm::vec3> vertices, std::vector<uint32_t> indices,
-                              const char* layer = "Skate") {
+    static MeshCollider* Mesh(const std::string& name, std::vector<glm::vec3> vertices,
+                              std::vector<uint32_t> indices, const char* layer = "Skate") {
         auto* mesh = Object(name, layer)->AddComponent<MeshCollider>();
         mesh->SetMesh(std::move(vertices), std::move(indices));
         return mesh;
     }
     // A level square at height y; `zMin`..`zMax` across z (a platform edge when one of them is 0).
     static MeshCollider* Plane(float y = 0.0f, float half = 20.0f, float zMin = -20.0f, float zMax = 20.0f) {
-        return Mesh("Plane", {{-half, y, zMin}, {-half, y, zMax}, {half, y, zMax}, {half, y, zMin}}, {0, 1, 2, 0, 2, 3});
+        return Mesh("Plane", {{-half, y, zMin}, {-half, y, zMax}, {half, y, zMax}, {half, y, zMin}},
+                    {0, 1, 2, 0, 2, 3});
     }
     // A plane through the origin rising towards +x at `degrees`: its fall line is -x, z runs across it.
     static MeshCollider* Bank(float degrees, float half = 20.0f) {
         const float t = std::tan(degrees * kDeg2Rad);
-        return Mesh("Bank", {{-half, -half * t, -half}, {-half, -half * t, half}, {half, half * t, half}, {half, half * t, -half}},
+        return Mesh("Bank",
+                    {{-half, -half * t, -half},
+                     {-half, -half * t, half},
+                     {half, half * t, half},
+                     {half, half * t, -half}},
                     {0, 1, 2, 0, 2, 3});
     }
     // Level for z <= 0, then rising towards +z at `degrees`: axles either side of z = 0 see normals
@@ -171,7 +181,12 @@ protected:
     static MeshCollider* Kink(float degrees, float half = 20.0f) {
         const float rise = half * std::tan(degrees * kDeg2Rad);
         return Mesh("Kink",
-                    {{-half, 0, -half}, {-half, 0, 0}, {half, 0, 0}, {half, 0, -half}, {-half, rise, half}, {half, rise, half}},
+                    {{-half, 0, -half},
+                     {-half, 0, 0},
+                     {half, 0, 0},
+                     {half, 0, -half},
+                     {-half, rise, half},
+                     {half, rise, half}},
                     {0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2});
     }
     static BoxCollider* Box(const std::string& name, const char* layer, glm::vec3 position, glm::vec3 size) {
@@ -184,7 +199,8 @@ protected:
     }
     // A straight grind spline from a to b (world points of an object at the origin, or turned by
     // `rotation` about it), with a collider around it on the grind-spline layer.
-    static GrindSpline* Rail(glm::vec3 a, glm::vec3 b, GrindSpline::SplineType type = GrindSpline::SplineType::Rail,
+    static GrindSpline* Rail(glm::vec3 a, glm::vec3 b,
+                             GrindSpline::SplineType type = GrindSpline::SplineType::Rail,
                              glm::quat rotation = kIdentityRotation, float roll = 0.0f) {
         GameObject* object = Object("Rail", "GrindSpline");
         object->transform().SetRotation(rotation);
@@ -212,7 +228,8 @@ protected:
     }
     // A rider past its first tick, put straight into `state` (no drop-in) and given `velocity`; the
     // events of getting there are cleared.
-    PMC* RiderIn(State state, glm::vec3 position, glm::quat rotation = kIdentityRotation, glm::vec3 velocity = {}) {
+    PMC* RiderIn(State state, glm::vec3 position, glm::quat rotation = kIdentityRotation,
+                 glm::vec3 velocity = {}) {
         PMC* rider = Spawn(position, rotation);
         Step();
         rider->SetState(state, "");

@@ -81,9 +81,11 @@ TEST_F(TrickInAir, ChangedInputSwitchesOrReleasesAfterTheChangeTime) {
         const char* current;
         const char* last;
     };
-    for (const Case& c : {Case{"to a registered grab", kUpLeft, "AirTrickSwitch", "Stalefish/Nosegrab", "Stalefish", "Stalefish"},
-                          Case{"to an unregistered input", kUpDown, "AirTrickRelease", "none/Nosegrab", "none", "none"},
-                          Case{"to no input", {}, "AirTrickRelease", "Nosegrab/Nosegrab", "none", "Nosegrab"}}) {
+    for (const Case& c :
+         {Case{"to a registered grab", kUpLeft, "AirTrickSwitch", "Stalefish/Nosegrab", "Stalefish",
+               "Stalefish"},
+          Case{"to an unregistered input", kUpDown, "AirTrickRelease", "none/Nosegrab", "none", "none"},
+          Case{"to no input", {}, "AirTrickRelease", "Nosegrab/Nosegrab", "none", "Nosegrab"}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         seen.clear();
@@ -153,13 +155,14 @@ TEST_F(TrickOnRail, ChosenGrindSetsTheBoardAlignment) {
         const char* grind;
         Align alignment;
     };
-    for (const Case& c : {Case{"boardslide", {"Trick Left"}, 0, "Boardslide", Align::Ortho},
-                          Case{"boardslide steering right", {"Trick Left"}, 0.5f, "Boardslide", Align::OrthoReverse},
-                          Case{"boardslide steering left", {"Trick Left"}, -0.5f, "Boardslide", Align::OrthoReverse},
-                          Case{"lipslide", {"Trick Right"}, 0, "Lipslide", Align::OrthoReverse},
-                          Case{"lipslide steering", {"Trick Right"}, 0.5f, "Lipslide", Align::OrthoReverse},
-                          Case{"50-50 steering", {}, 0.5f, "50-50", Align::Tangent},
-                          Case{"noseslide", {"Trick Up", "Trick Left"}, 0, "Noseslide", Align::Ortho}}) {
+    for (const Case& c :
+         {Case{"boardslide", {"Trick Left"}, 0, "Boardslide", Align::Ortho},
+          Case{"boardslide steering right", {"Trick Left"}, 0.5f, "Boardslide", Align::OrthoReverse},
+          Case{"boardslide steering left", {"Trick Left"}, -0.5f, "Boardslide", Align::OrthoReverse},
+          Case{"lipslide", {"Trick Right"}, 0, "Lipslide", Align::OrthoReverse},
+          Case{"lipslide steering", {"Trick Right"}, 0.5f, "Lipslide", Align::OrthoReverse},
+          Case{"50-50 steering", {}, 0.5f, "50-50", Align::Tangent},
+          Case{"noseslide", {"Trick Up", "Trick Left"}, 0, "Noseslide", Align::Ortho}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         PMC* r = GrindWith({.held = c.held}, c.steer);
@@ -180,11 +183,29 @@ TEST_F(TrickOnRail, ChangingOrReleasingTheDirectionOnTheRail) {
         Align alignmentAfter;
         bool exiting;
     };
-    for (const Case& c : {Case{"to the plain grind", true, {.held = {"Grind"}}, "GrindTrickSwitch", "50-50", Align::Tangent, false},
-                          Case{"to a lipslide", true, {.held = {"Grind", "Trick Right"}}, "GrindTrickSwitch", "Lipslide",
-                               Align::OrthoReverse, false},
-                          // Without a grind for no direction, letting go ends the trick and with it the grind.
-                          Case{"with no plain grind", false, {.held = {"Grind"}}, "GrindTrickRelease", "none", Align::Ortho, true}}) {
+    for (const Case& c :
+         {Case{"to the plain grind",
+               true,
+               {.held = {"Grind"}},
+               "GrindTrickSwitch",
+               "50-50",
+               Align::Tangent,
+               false},
+          Case{"to a lipslide",
+               true,
+               {.held = {"Grind", "Trick Right"}},
+               "GrindTrickSwitch",
+               "Lipslide",
+               Align::OrthoReverse,
+               false},
+          // Without a grind for no direction, letting go ends the trick and with it the grind.
+          Case{"with no plain grind",
+               false,
+               {.held = {"Grind"}},
+               "GrindTrickRelease",
+               "none",
+               Align::Ortho,
+               true}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         PMC* r = GrindWith({.held = {"Trick Left"}}, 0.0f, c.setHasPlainGrind ? nullptr : &WithoutPlainGrind);
@@ -199,6 +220,9 @@ TEST_F(TrickOnRail, ChangingOrReleasingTheDirectionOnTheRail) {
         EXPECT_EQ(r->CurrentGrindAlignment(), c.alignmentAfter);
         EXPECT_EQ(r->exitGrind, c.exiting) << "a released grind trick begins the exit on the same tick";
         EXPECT_EQ(r->state, State::Grinding);
+        // Over no ground the exit settles on world up and the rider rides on in numbers.
+        Steps(40, c.changed);
+        ExpectFinite(*r);
     }
 }
 
