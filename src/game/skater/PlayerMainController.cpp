@@ -137,7 +137,9 @@ void PlayerMainController::GrindingLoop() {
     }
     ApplyGrindingVelocity();
     AlignToRail();
-    if (!exitGrind) grindTime += dt();
+    // Only while still grinding: a tick whose alignment completed the exit has already left the rail,
+    // and its time must not carry into the next grind's share of speed.
+    if (!exitGrind && state == PlayerState::Grinding) grindTime += dt();
 }
 
 void PlayerMainController::SetState(PlayerState nextState, const std::string& reason) {
@@ -170,6 +172,9 @@ void PlayerMainController::SetState(PlayerState nextState, const std::string& re
         grindDistance = 0.0f;
         grindTime = 0.0f;
         grindCDClock = grindCooldown;
+        // A grind left for the air in the middle of its exit turn would otherwise keep the exit flag,
+        // and with it every later grind trick refused.
+        exitGrind = false;
         break;
     case PlayerState::PreDrop:
     case PlayerState::Grounded:

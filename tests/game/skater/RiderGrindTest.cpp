@@ -265,6 +265,16 @@ TEST_F(Grind, RunningOffTheEndTakesOffAfterFinishingTheGrind) {
     EXPECT_FALSE(r->inGrindTrick);
 }
 
+// Leaving the rail for the air in the middle of the exit turn must not keep the exit flag: with it
+// set, every later grind trick would be refused for the rest of the rider's life.
+TEST_F(Grind, LeavingDuringTheExitTurnLeavesLaterGrindsPossible) {
+    PMC* r = Grinding(-2.0f, 5.0f);
+    r->exitGrind = true; // in the middle of the exit turn
+    r->SetState(State::Airborne, "");
+    EXPECT_FALSE(r->exitGrind);
+    EXPECT_EQ(r->grindTime, 0.0f);
+}
+
 TEST_F(Grind, SpeedKeptAfterwardsGrowsWithTheGrindsLength) {
     struct Case {
         const char* name;
@@ -368,6 +378,7 @@ TEST_F(Grind, LettingGoOverGroundTurnsTheBoardBackAndRollsAway) {
     EXPECT_GT(ticks, 5) << "the board turns at 400 degrees per second";
     EXPECT_EQ(events.lines, (std::vector<std::string>{"GrindFinish", "StateChange Grinding>Grounded"}));
     EXPECT_FALSE(r->exitGrind);
+    EXPECT_EQ(r->grindTime, 0.0f) << "the tick that completed the exit adds no time to the next grind";
     EXPECT_FALSE(r->RailInReach());
     EXPECT_LT(Angle(r->transform().up(), kUp), 0.5f);
     EXPECT_EQ(r->orientationNormalBuffer.size(), 1u);
