@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/services/Random.h"
 #include "engine/spline/Spline.h"
+#include "engine/spline/SplineShapes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,18 +25,7 @@ kt::EngineOptions BenchOptions() {
     return options;
 }
 
-// The coping the tests use: half an ellipse, 6 by 4 m, points 0.3 to 1.7 m apart, rising and falling a
-// little.
-std::vector<kt::SplinePoint> Coping20() {
-    std::vector<kt::SplinePoint> points;
-    for (int i = 0; i < 20; ++i) {
-        const float f = (static_cast<float>(i) + 0.4f * std::sin(2.3f * static_cast<float>(i))) / 19.0f;
-        const float a = 3.4f * f;
-        points.push_back(
-            {{6.0f * std::cos(a), 0.3f * std::sin(1.7f * static_cast<float>(i)), 4.0f * std::sin(a)}});
-    }
-    return points;
-}
+using kt::splineshapes::Coping20;
 
 struct Rig {
     kt::Engine engine{BenchOptions()};

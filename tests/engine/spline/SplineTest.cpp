@@ -9,6 +9,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/spline/Spline.h"
+#include "engine/spline/SplineShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +58,7 @@ std::vector<SplinePoint> UCoping() {
             {{d, 0, 3 + d}}, {{r, 0, 3}},  {{r, 0, 2}},  {{r, 0, 1}},  {{r, 0, 0}}};
 }
 
-// A bowl's coping: 20 unevenly spaced points (0.3 to 1.7 m apart) round half an ellipse, rising and
-// falling a little.
-std::vector<SplinePoint> Coping20() {
-    std::vector<SplinePoint> points;
-    for (int i = 0; i < 20; ++i) {
-        const float f = (static_cast<float>(i) + 0.4f * std::sin(2.3f * static_cast<float>(i))) / 19.0f;
-        const float a = 3.4f * f;
-        points.push_back(
-            {{6.0f * std::cos(a), 0.3f * std::sin(1.7f * static_cast<float>(i)), 4.0f * std::sin(a)}});
-    }
-    return points;
-}
+using kt::splineshapes::Coping20;
 
 // The centripetal Catmull-Rom point between p1 and p2 by the Barry-Goldman pyramid, in double: an
 // independent statement of the curve the spline should follow.
