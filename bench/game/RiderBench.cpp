@@ -72,7 +72,8 @@ const glm::quat kUpBank = kt::LookRotation({0.0f, std::sin(20.0f * kt::kDeg2Rad)
 
 void SetUpGrounded(RiderWorld& w) {
     w.Pose(PMC::PlayerState::Grounded, kOnBank, kUpBank, kUpBank * glm::vec3(0, 0, 4));
-    w.rider->orientationNormalBuffer.assign(30, kUpBank * glm::vec3(0, 1, 0));
+    w.rider->orientationNormalBuffer.assign(static_cast<size_t>(w.rider->orientationNormalBufferSize),
+                                            kUpBank * glm::vec3(0, 1, 0));
 }
 
 void BM_RiderTick_GroundedOnBank(benchmark::State& state) {

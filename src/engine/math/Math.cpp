@@ -99,6 +99,9 @@ void OrthoNormalize(glm::vec3& normal, glm::vec3& tangent) {
 }
 
 glm::quat AngleAxis(float degrees, glm::vec3 axis) {
+    // No turn is exactly the identity; skipping the trigonometry matters to Euler(0, y, 0), which the
+    // rider builds every tick.
+    if (degrees == 0.0f) return glm::identity<glm::quat>();
     const glm::vec3 unit = Normalize(axis);
     if (unit == glm::vec3(0.0f)) return glm::identity<glm::quat>();
     return glm::angleAxis(degrees * kDeg2Rad, unit);
