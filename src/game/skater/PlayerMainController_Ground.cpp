@@ -117,8 +117,11 @@ void PlayerMainController::DetermineMovementDirection() {
     const glm::vec3 v = Normalize(velocity);
     movingBackwards = Angle(v, -forward) < Angle(v, forward);
     if (movingBackwards) relativeForward = -forward;
-    relativeGravityDirection = Angle(GRAVITY_DIR, -forward) < Angle(GRAVITY_DIR, forward) ? -forward : forward;
-    gravityAngle = Angle(GRAVITY_DIR, relativeGravityDirection);
+    // The angle to whichever end is chosen is the one just computed for it: the same inputs, the same bits.
+    const float toBack = Angle(GRAVITY_DIR, -forward);
+    const float toFront = Angle(GRAVITY_DIR, forward);
+    relativeGravityDirection = toBack < toFront ? -forward : forward;
+    gravityAngle = toBack < toFront ? toBack : toFront;
     gravityAngle01 = Clamp01((gravityAngle - 90.0f) / -90.0f);
 }
 
