@@ -1,3 +1,4 @@
+#include "TestMath.h"
 #include "TestEngine.h"
 
 #include "engine/core/Transform.h"
@@ -8,11 +9,7 @@
 namespace kt {
 namespace {
 
-void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
+using test::ExpectNear;
 
 class Transforms : public ::testing::Test {
 protected:

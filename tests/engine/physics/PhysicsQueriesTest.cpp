@@ -1,5 +1,6 @@
 // Ray casts and overlaps against small known scenes: exact points and normals, the reach of a ray,
 // bad input, masks, triggers, creation order, and colliders that code moves between steps.
+#include "TestMath.h"
 #include "TestEngine.h"
 
 #include "engine/core/Transform.h"
@@ -58,11 +59,7 @@ std::vector<std::string> Names(const std::vector<Collider*>& colliders) {
     return names;
 }
 
-void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(RaycastMesh, PlaneAndBankGiveExactPointAndNormal) {
     const float t = std::tan(20.0f * kDeg2Rad);

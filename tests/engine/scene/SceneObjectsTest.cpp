@@ -1,4 +1,5 @@
 // Objects built from scene and template files: their properties, poses, hooks and references.
+#include "TestMath.h"
 #include "TestEngine.h"
 
 #include "engine/core/Transform.h"
@@ -46,11 +47,7 @@ KT_COMPONENT(LoadProbe) {
     t.Field("buddy", &LoadProbe::buddy);
 }
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
+using test::ExpectNear;
 
 class SceneObjects : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Splines: the curve through the points, its arc-length parameter, the nearest-place search, the frame
 // (tangent, roll, up) and the refusal of bad points.
+#include "TestMath.h"
 #include "TestEngine.h"
 
 #include "engine/core/Transform.h"
@@ -29,10 +30,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Spline answers are compared to 0.1 mm unless a test says otherwise.
 void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    test::ExpectNear(actual, expected, tolerance);
 }
 
 bool IsFinite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -1,5 +1,6 @@
 // The generator's geometry: the same bytes for the same description, triangles that face their normals,
 // pieces placed by their position and yaw, edges that follow bends, and the shipped scenes as a whole.
+#include "TestMath.h"
 #include "game/park/ParkGenerator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
@@ -47,11 +48,7 @@ template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>&
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(ParkGenerator, SameDescriptionGivesTheSameBytesAndObjects) {
     const ParkDescription description = LoadShipped("Park");

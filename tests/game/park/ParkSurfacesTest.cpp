@@ -2,6 +2,7 @@
 // copings on the lip and found by the grind search but not by the ground probe, the bowl's closed
 // coping, the layer of every role, and the half pipe's start. Dimensions are those of
 // content/scenes/README.md.
+#include "TestMath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
@@ -48,11 +49,7 @@ std::string LayerOf(const RaycastHit& hit) {
 constexpr float kRadius = 3.0f, kHeight = 2.6f, kWidth = 8.0f, kFlat = 4.0f;
 const float kLip = 0.5f * kFlat + std::sqrt(kRadius * kRadius - (kRadius - kHeight) * (kRadius - kHeight));
 
-void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 const Spline* SplineOf(const std::string& object) {
     GameObject* found = FindObjectOfType<Park>()->gameObject().FindChild(object);

@@ -4,6 +4,7 @@
 // the rider's events in the order they were raised.
 #pragma once
 
+#include "TestMath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -111,11 +112,7 @@ inline void ExpectFinite(const PMC& r) {
         EXPECT_TRUE(std::isfinite(v));
 }
 
-inline void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 class RiderWorld : public ::testing::Test {
 protected:
