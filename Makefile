@@ -8,7 +8,9 @@ CMAKE_FLAGS ?=
 # Debian 12 packages the build needs. `deps` installs the ones not yet present.
 PACKAGES = build-essential cmake pkg-config git \
            libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libglm-dev libcli11-dev libsdl2-dev libbullet-dev
+           nlohmann-json3-dev libglm-dev libcli11-dev libsdl2-dev libbullet-dev \
+           libsdl2-ttf-dev libepoxy-dev libopenal-dev libfontconfig-dev libstb-dev \
+           xvfb xauth mesa-utils xdotool fonts-dejavu-core
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
