@@ -84,10 +84,10 @@ void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); 
 //        trigger notices); inside a step deltaTime is the step and unscaledDeltaTime the real time it
 //        stands for
 //   4. pending Starts (a component's Start always precedes its first FixedUpdate or Update)
-//   5. Update of every component
+//   5. Update of every component, then systems' Update (tweens, animation poses)
 //   6. delayed work: named operations and delayed destruction that are due, then routines
 //   7. LateUpdate of every component
-//   8. systems: Render
+//   8. systems: Render (effects simulate, then the renderer draws)
 //   9. end of frame: destruction of what was destroyed during the frame (OnDisable, OnDestroy,
 //      weak references empty from here on), then a requested scene switch
 //  10. systems: EndFrame
@@ -106,6 +106,7 @@ void Engine::Frame(double realDeltaSeconds) {
     RunFixedSteps();
     world_->RunStarts();
     world_->RunUpdate();
+    for (EngineSystem* s : systems_) s->Update();
     scheduler_->RunFrame();
     world_->RunLateUpdate();
     for (EngineSystem* s : systems_) s->Render();

@@ -43,6 +43,7 @@ public:
     virtual void BeginFrame() {}      // before the fixed steps: read devices
     virtual void BeginFixedStep() {}  // before the fixed updates of a step
     virtual void EndFixedStep() {}    // after them: step the physics, deliver trigger notices
+    virtual void Update() {}          // after the components' updates: tweens, animation poses
     virtual void Render() {}          // after the late updates
     virtual void EndFrame() {}        // after destruction and scene switches
 };
