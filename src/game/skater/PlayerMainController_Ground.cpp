@@ -15,10 +15,9 @@
 namespace kt {
 
 namespace {
-RaycastHit Probe(const Transform& axle, glm::vec3 up, float grace, float distance, LayerMask mask) {
-    RaycastHit hit;
-    if (!Physics::Raycast(axle.position() + up * grace, -up, hit, distance + grace, mask)) hit = RaycastHit{};
-    return hit;
+// The probe of one axle, written straight into the rider's record of it (an empty hit on a miss).
+void Probe(const Transform* axle, glm::vec3 up, float grace, float distance, LayerMask mask, RaycastHit& hit) {
+    if (!axle || !Physics::Raycast(axle->position() + up * grace, -up, hit, distance + grace, mask)) hit = RaycastHit{};
 }
 
 // Which of `axis` and -`axis` makes the smaller angle with `v`: true for -`axis`. The same answer as
@@ -34,11 +33,9 @@ bool CloserToNegative(glm::vec3 v, glm::vec3 axis) {
 } // namespace
 
 void PlayerMainController::GroundCheck() {
-    const Transform* rear = rearAxle.Get();
-    const Transform* front = frontAxle.Get();
     const glm::vec3 up = transform().up();
-    rearGDInfo = rear ? Probe(*rear, up, groundCheckGrace, groundCheckDistance, skateLayer) : RaycastHit{};
-    frontGDInfo = front ? Probe(*front, up, groundCheckGrace, groundCheckDistance, skateLayer) : RaycastHit{};
+    Probe(rearAxle.Get(), up, groundCheckGrace, groundCheckDistance, skateLayer, rearGDInfo);
+    Probe(frontAxle.Get(), up, groundCheckGrace, groundCheckDistance, skateLayer, frontGDInfo);
 
     currentGroundNormal = rearGDInfo.normal + frontGDInfo.normal;
     const bool rearHit = rearGDInfo.collider != nullptr;
