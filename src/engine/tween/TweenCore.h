@@ -10,10 +10,11 @@
 // `TweenSystem` owns every running tween of an engine and advances them once per frame, in its
 // `Update` hook, which the engine calls after every component's Update (engine/core/Engine.cpp has the
 // frame order): so a tween's value is in place before the late updates and the drawing of that
-// frame. Tweens are stepped in the order they were made. A tween made during frame N counts its
-// time from that frame, like a delayed call made then: in frame N it shows its start (once its delay
-// is 0), and it has run d seconds in the first frame whose clock has advanced d seconds since. All
-// times are the engine's; nothing reads a wall clock.
+// frame. Tweens are stepped in the order they were made, so of two tweens of one property the later
+// one has the last word. A tween made during frame N counts its time from that frame, like a delayed
+// call made then: it has run d seconds in the first frame whose clock has advanced d seconds since
+// frame N (so one made before the tween update of frame N shows its start in frame N, if it has no
+// delay). All times are the engine's; nothing reads a wall clock.
 //
 // Tweens belong to one of two domains, one per front end: killing or completing all tweens (or all of
 // one target) in one domain leaves the other's running. A tween names its target, the object it
