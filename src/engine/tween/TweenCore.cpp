@@ -211,28 +211,29 @@ TweenNode* TweenSystem::Find(uint64_t id) const {
     return it == byId_.end() ? nullptr : it->second;
 }
 
-TweenSystem::Entry* TweenSystem::EntryOf(uint64_t id) {
-    for (Entry& e : entries_)
-        if (!e.ended && e.node && e.node->id_ == id) return &e;
-    return nullptr;
+TweenNode* TweenSystem::RunningTop(uint64_t id) const {
+    TweenNode* node = Find(id);
+    return node && !node->nested_ && !node->ended_ ? node : nullptr;
 }
 
 std::unique_ptr<TweenNode> TweenSystem::TakeForNesting(uint64_t id, uint64_t sequence) {
-    Entry* entry = id == sequence ? nullptr : EntryOf(id);
-    if (!entry) {
+    TweenNode* node = id == sequence ? nullptr : RunningTop(id);
+    if (!node) {
         Log::Error(id == sequence ? "a sequence cannot contain itself"
                    : Find(id)     ? "a tween can be in one sequence only"
                                   : "the tween to add to a sequence has already ended");
         return nullptr;
     }
-    if (entry->node->begun_ || entry->node->time_ > 0.0) {
+    if (node->begun_ || node->time_ > 0.0) {
         Log::Error("a tween that has started running cannot be added to a sequence");
         return nullptr;
     }
-    std::unique_ptr<TweenNode> node = std::move(entry->node);
-    entry->ended = true;
-    node->nested_ = true;
-    return node;
+    for (Entry& e : entries_)
+        if (e.node.get() == node) {
+            node->nested_ = true;
+            return std::move(e.node); // the empty entry is dropped at the next compaction
+        }
+    return nullptr;
 }
 
 void TweenSystem::Forget(TweenNode& node) {
@@ -240,94 +241,100 @@ void TweenSystem::Forget(TweenNode& node) {
     node.ForEachNested([this](TweenNode& nested) { byId_.erase(nested.id_); });
 }
 
-void TweenSystem::End(Entry& entry) {
-    if (entry.ended) return;
-    entry.ended = true;
-    if (entry.node) Forget(*entry.node);
+void TweenSystem::End(TweenNode& node) {
+    if (node.ended_) return;
+    node.ended_ = true;
+    Forget(node);
+}
+
+void TweenSystem::Compact() {
+    if (running_ == 0) std::erase_if(entries_, [](const Entry& e) { return !e.node || e.node->ended_; });
+}
+
+void TweenSystem::Stop(uint64_t id, bool finish, bool callbacks) {
+    TweenNode* node = RunningTop(id);
+    if (!node) return;
+    if (finish) {
+        // Entries are not dropped while it runs, so the node outlives its callbacks, whatever they do.
+        ++running_;
+        node->Finish(callbacks);
+        --running_;
+    }
+    End(*node);
 }
 
 void TweenSystem::Kill(uint64_t id, bool complete) {
-    Entry* entry = EntryOf(id);
-    if (!entry) return;
-    if (complete) {
-        // Callbacks may make tweens (moving the entries) or end this one; look it up again after.
-        entry->node->Finish(true);
-        entry = EntryOf(id);
-        if (!entry) return;
-    }
-    End(*entry);
+    Stop(id, complete, true);
+    Compact();
 }
 
 void TweenSystem::Complete(uint64_t id, bool callbacks) {
-    Entry* entry = EntryOf(id);
-    if (!entry) return;
-    entry->node->Finish(callbacks);
-    if ((entry = EntryOf(id))) End(*entry);
+    Stop(id, true, callbacks);
+    Compact();
+}
+
+int TweenSystem::StopMatching(TweenDomain domain, ObjectId object, bool anyTarget, bool finish,
+                              bool callbacks) {
+    std::vector<uint64_t> ids;
+    for (const Entry& e : entries_)
+        if (e.node && !e.node->ended_ && e.domain == domain && (anyTarget || e.node->Targets(object)))
+            ids.push_back(e.node->id_);
+    ++running_;
+    for (uint64_t id : ids)
+        Stop(id, finish, callbacks);
+    --running_;
+    Compact();
+    return static_cast<int>(ids.size());
 }
 
 int TweenSystem::Kill(TweenDomain domain, ObjectId object, bool complete) {
-    std::vector<uint64_t> ids;
-    for (const Entry& e : entries_)
-        if (!e.ended && e.node && e.domain == domain && e.node->Targets(object)) ids.push_back(e.node->id_);
-    for (uint64_t id : ids)
-        Kill(id, complete);
-    return static_cast<int>(ids.size());
+    return StopMatching(domain, object, false, complete, true);
 }
 
 int TweenSystem::Complete(TweenDomain domain, ObjectId object, bool callbacks) {
-    std::vector<uint64_t> ids;
-    for (const Entry& e : entries_)
-        if (!e.ended && e.node && e.domain == domain && e.node->Targets(object)) ids.push_back(e.node->id_);
-    for (uint64_t id : ids)
-        Complete(id, callbacks);
-    return static_cast<int>(ids.size());
+    return StopMatching(domain, object, false, true, callbacks);
 }
 
 int TweenSystem::KillAll(TweenDomain domain, bool complete) {
-    std::vector<uint64_t> ids;
-    for (const Entry& e : entries_)
-        if (!e.ended && e.node && e.domain == domain) ids.push_back(e.node->id_);
-    for (uint64_t id : ids)
-        Kill(id, complete);
-    return static_cast<int>(ids.size());
+    return StopMatching(domain, {}, true, complete, true);
 }
 
 bool TweenSystem::IsTweening(TweenDomain domain, ObjectId object) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.ended && e.node && e.domain == domain && e.node->Targets(object);
-    });
+    return RunningCount(domain, object) > 0;
 }
 
 int TweenSystem::RunningCount(TweenDomain domain) const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.ended && e.node && e.domain == domain;
+        return e.node && !e.node->ended_ && e.domain == domain;
     }));
 }
 
 int TweenSystem::RunningCount(TweenDomain domain, ObjectId object) const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.ended && e.node && e.domain == domain && e.node->Targets(object);
+        return e.node && !e.node->ended_ && e.domain == domain && e.node->Targets(object);
     }));
 }
 
 void TweenSystem::Update() {
     const TimeState& clock = engine_.time();
     // Tweens made by callbacks during this pass are appended; they take their first step next frame.
+    ++running_;
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (entries_[i].ended || !entries_[i].node) continue;
         TweenNode* node = entries_[i].node.get();
+        if (!node || node->ended_) continue;
         if (!node->IsAlive()) {
-            End(entries_[i]);
+            End(*node);
             continue;
         }
         const double step = entries_[i].madeInFrame == clock.frameCount ? 0.0
                             : node->realTime                            ? clock.unscaledDeltaTime
                                                                         : clock.deltaTime;
         node->Goto(node->elapsed() + step, true);
-        if (node->isComplete()) End(entries_[i]);
+        if (node->isComplete()) End(*node);
     }
-    std::erase_if(entries_, [](const Entry& e) { return e.ended; });
+    --running_;
+    Compact();
 }
 
 } // namespace kt

@@ -109,6 +109,7 @@ private:
     bool nested_ = false;
     bool begun_ = false;
     bool complete_ = false;
+    bool ended_ = false; // killed or finished; the system drops it
     int lastPass_ = 0;
     double time_ = 0.0;
     ObjectId target_, targetOwner_, link_;
@@ -190,15 +191,21 @@ private:
         std::unique_ptr<TweenNode> node; // null once taken into a sequence
         TweenDomain domain;
         long long madeInFrame;
-        bool ended = false;
     };
-    Entry* EntryOf(uint64_t id);
-    void End(Entry& entry);
+    // A running tween that is not inside a sequence, or nullptr.
+    TweenNode* RunningTop(uint64_t id) const;
+    // Ends it (first jumping to its end when `finish`); its entry goes at the next compaction.
+    void Stop(uint64_t id, bool finish, bool callbacks);
+    int StopMatching(TweenDomain domain, ObjectId object, bool anyTarget, bool finish, bool callbacks);
+    void End(TweenNode& node);
     void Forget(TweenNode& node);
+    // Drops ended entries, unless a tween is running (its callbacks may be what ended them).
+    void Compact();
 
     Engine& engine_;
     std::vector<Entry> entries_; // in order of making
     std::unordered_map<uint64_t, TweenNode*> byId_;
+    int running_ = 0; // depth of calls into tweens (steps, jumps to the end)
 };
 
 } // namespace kt
