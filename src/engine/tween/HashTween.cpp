@@ -156,6 +156,10 @@ Tween ScaleTo(GameObject& object, glm::vec3 to, const Args& args) {
     return VectorTo(object, Property::LocalScale, to, args);
 }
 
+Tween ScaleTo(GameObject& object, float uniform, const Args& args) {
+    return ScaleTo(object, glm::vec3(uniform), args);
+}
+
 Tween ScaleAxesTo(GameObject& object, const Axes& to, const Args& args) {
     return AxesTo(object, Property::LocalScale, to, args);
 }

@@ -64,8 +64,9 @@ struct Axes {
 // Position (world, or local with `isLocal`) to a point, or only the axes given.
 Tween MoveTo(GameObject& object, glm::vec3 to, const Args& args);
 Tween MoveAxesTo(GameObject& object, const Axes& to, const Args& args);
-// Local scale to a value, or only the axes given, or multiplied by factors per axis.
+// Local scale to a value (per axis or uniform), or only the axes given, or multiplied by factors.
 Tween ScaleTo(GameObject& object, glm::vec3 to, const Args& args);
+Tween ScaleTo(GameObject& object, float uniform, const Args& args);
 Tween ScaleAxesTo(GameObject& object, const Axes& to, const Args& args);
 Tween ScaleBy(GameObject& object, glm::vec3 factors, const Args& args);
 // A float or a 2-D vector from `from` to `to`, delivered to `onUpdate` at each step.

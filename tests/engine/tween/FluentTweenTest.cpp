@@ -182,67 +182,33 @@ TEST(FluentTweenKinds, EachKindDrivesItsPropertyToItsEnd) {
         glm::vec4 mid, end;
     };
     const float h = std::sqrt(0.5f);
+    // clang-format off
     const std::vector<Case> cases = {
-        {"Move",
-         [](Scene& s) {
-             return Tweens::Move(*s.t, {13, 0, 2}, 1);
-         },
-         world,
-         {12, 0, 1, 0},
-         {13, 0, 2, 0}},
-        {"MoveLocal",
-         [](Scene& s) {
-             return Tweens::MoveLocal(*s.t, {3, 0, 0}, 1);
-         },
-         local,
-         {2, 0, 0, 0},
-         {3, 0, 0, 0}},
-        {"MoveLocalZ",
-         [](Scene& s) { return Tweens::MoveLocalZ(*s.t, 4, 1); },
-         local,
-         {1, 0, 2, 0},
-         {1, 0, 4, 0}},
+        {"Move", [](Scene& s) { return Tweens::Move(*s.t, {13, 0, 2}, 1); }, world, {12, 0, 1, 0}, {13, 0, 2, 0}},
+        {"MoveLocal", [](Scene& s) { return Tweens::MoveLocal(*s.t, {3, 0, 0}, 1); }, local, {2, 0, 0, 0}, {3, 0, 0, 0}},
+        {"MoveLocalZ", [](Scene& s) { return Tweens::MoveLocalZ(*s.t, 4, 1); }, local, {1, 0, 2, 0}, {1, 0, 4, 0}},
         {"MoveY", [](Scene& s) { return Tweens::MoveY(*s.t, 2, 1); }, world, {11, 1, 0, 0}, {11, 2, 0, 0}},
         {"Scale", [](Scene& s) { return Tweens::Scale(*s.t, 3.0f, 1); }, scale, {2, 2, 2, 0}, {3, 3, 3, 0}},
-        {"Rotate",
-         [](Scene& s) { return Tweens::Rotate(*s.t, glm::vec3(0, 90, 0), 1); },
-         forward,
-         {h, 0, h, 0},
-         {1, 0, 0, 0}},
-        {"RotateBy past a half turn",
-         [](Scene& s) {
-             return Tweens::RotateBy(*s.t, {0, 270, 0}, 1);
-         },
-         forward,
-         {h, 0, -h, 0},
-         {-1, 0, 0, 0}},
+        {"Rotate", [](Scene& s) { return Tweens::Rotate(*s.t, glm::vec3(0, 90, 0), 1); }, forward,
+         {h, 0, h, 0}, {1, 0, 0, 0}},
+        {"RotateBy past a half turn", [](Scene& s) { return Tweens::RotateBy(*s.t, {0, 270, 0}, 1); }, forward,
+         {h, 0, -h, 0}, {-1, 0, 0, 0}},
         {"Volume", [](Scene& s) { return Tweens::Volume(*s.audio, 0.0f, 1); },
          [](Scene& s) { return glm::vec4(s.audio->volume); }, glm::vec4(0.5f), glm::vec4(0.0f)},
         {"Pitch", [](Scene& s) { return Tweens::Pitch(*s.audio, 0.5f, 1); },
          [](Scene& s) { return glm::vec4(s.audio->pitch); }, glm::vec4(0.75f), glm::vec4(0.5f)},
-        {"ColorTo",
-         [&](Scene& s) {
-             return Tweens::ColorTo(*s.thing, getColor(s), setColor(s), {1, 0, 0, 0}, 1);
-         },
-         color,
-         {0.6f, 0.2f, 0.3f, 0.5f},
-         {1, 0, 0, 0}},
-        {"Fade",
-         [&](Scene& s) { return Tweens::Fade(*s.thing, getColor(s), setColor(s), 0.0f, 1); },
-         color,
-         {0.2f, 0.4f, 0.6f, 0.5f},
-         {0.2f, 0.4f, 0.6f, 0.0f}},
+        {"ColorTo", [&](Scene& s) { return Tweens::ColorTo(*s.thing, getColor(s), setColor(s), {1, 0, 0, 0}, 1); },
+         color, {0.6f, 0.2f, 0.3f, 0.5f}, {1, 0, 0, 0}},
+        {"Fade", [&](Scene& s) { return Tweens::Fade(*s.thing, getColor(s), setColor(s), 0.0f, 1); },
+         color, {0.2f, 0.4f, 0.6f, 0.5f}, {0.2f, 0.4f, 0.6f, 0.0f}},
         {"To a 2-D vector",
          [](Scene& s) {
              TweenedThing* p = s.thing;
-             return Tweens::To(
-                 *p, [p] { return p->point; }, [p](const glm::vec2& v) { p->point = v; }, glm::vec2(4, -2),
-                 1);
+             return Tweens::To(*p, [p] { return p->point; }, [p](const glm::vec2& v) { p->point = v; }, glm::vec2(4, -2), 1);
          },
-         [](Scene& s) { return glm::vec4(s.thing->point, 0, 0); },
-         {2, -1, 0, 0},
-         {4, -2, 0, 0}},
+         [](Scene& s) { return glm::vec4(s.thing->point, 0, 0); }, {2, -1, 0, 0}, {4, -2, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine engine(test::Options());

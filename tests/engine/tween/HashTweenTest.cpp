@@ -105,52 +105,24 @@ TEST(HashTweenKinds, MovesAndScalesDriveTheirAxes) {
     const HashTween::Args linear{.time = 1.0f, .easeType = kLinear};
     HashTween::Args local = linear;
     local.isLocal = true;
+    // clang-format off
     const std::vector<Case> cases = {
-        {"MoveTo world",
-         [&](GameObject& o) {
-             return HashTween::MoveTo(o, {14, 2, 3}, linear);
-         },
-         true,
-         false,
-         {12.5f, 2, 3},
-         {14, 2, 3}},
-        {"MoveTo local",
-         [&](GameObject& o) {
-             return HashTween::MoveTo(o, {3, 2, 3}, local);
-         },
-         false,
-         false,
-         {2, 2, 3},
-         {3, 2, 3}},
-        {"MoveAxesTo local z",
-         [&](GameObject& o) { return HashTween::MoveAxesTo(o, {.z = 0.0f}, local); },
-         false,
-         false,
-         {1, 2, 1.5f},
-         {1, 2, 0}},
-        {"ScaleTo",
-         [&](GameObject& o) {
-             return HashTween::ScaleTo(o, {3, 3, 3}, linear);
-         },
-         false,
-         true,
-         {2, 2, 2},
-         {3, 3, 3}},
-        {"ScaleAxesTo x and y",
-         [&](GameObject& o) { return HashTween::ScaleAxesTo(o, {.x = 0.0f, .y = 2.0f}, linear); },
-         false,
-         true,
-         {0.5f, 1.5f, 1},
-         {0, 2, 1}},
-        {"ScaleBy",
-         [&](GameObject& o) {
-             return HashTween::ScaleBy(o, {2, 4, 1}, linear);
-         },
-         false,
-         true,
-         {1.5f, 2.5f, 1},
-         {2, 4, 1}},
+        {"MoveTo world", [&](GameObject& o) { return HashTween::MoveTo(o, {14, 2, 3}, linear); },
+         true, false, {12.5f, 2, 3}, {14, 2, 3}},
+        {"MoveTo local", [&](GameObject& o) { return HashTween::MoveTo(o, {3, 2, 3}, local); },
+         false, false, {2, 2, 3}, {3, 2, 3}},
+        {"MoveAxesTo local z", [&](GameObject& o) { return HashTween::MoveAxesTo(o, {.z = 0.0f}, local); },
+         false, false, {1, 2, 1.5f}, {1, 2, 0}},
+        {"ScaleTo", [&](GameObject& o) { return HashTween::ScaleTo(o, {3, 3, 3}, linear); },
+         false, true, {2, 2, 2}, {3, 3, 3}},
+        {"ScaleTo uniform", [&](GameObject& o) { return HashTween::ScaleTo(o, 0.0f, linear); },
+         false, true, {0.5f, 0.5f, 0.5f}, {0, 0, 0}},
+        {"ScaleAxesTo x and y", [&](GameObject& o) { return HashTween::ScaleAxesTo(o, {.x = 0.0f, .y = 2.0f}, linear); },
+         false, true, {0.5f, 1.5f, 1}, {0, 2, 1}},
+        {"ScaleBy", [&](GameObject& o) { return HashTween::ScaleBy(o, {2, 4, 1}, linear); },
+         false, true, {1.5f, 2.5f, 1}, {2, 4, 1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine engine(test::Options());
