@@ -6,22 +6,6 @@
 
 namespace kt::synth {
 
-float SinCycles(double phase) {
-    // Reduce to x in [-0.5, 0.5) cycles, fold to [-0.25, 0.25] (sin(pi - a) = sin(a)), then an odd
-    // polynomial in the angle (Taylor to the 11th power: error below 1e-6 on [-pi/2, pi/2]).
-    double x = phase - std::floor(phase + 0.5);
-    if (x > 0.25)
-        x = 0.5 - x;
-    else if (x < -0.25)
-        x = -0.5 - x;
-    const double a = x * 6.283185307179586;
-    const double a2 = a * a;
-    const double p =
-        a * (1.0 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040 +
-                                                            a2 * (1.0 / 362880 + a2 * (-1.0 / 39916800))))));
-    return static_cast<float>(p);
-}
-
 float MidiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 
 float SoftClip(float x) {
@@ -38,19 +22,6 @@ float Decay(float t, float tau) {
 }
 
 // --- noise ------------------------------------------------------------------------------------------
-
-uint64_t Noise::NextU64() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-float Noise::Uniform() { return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f); }
-
-float Noise::Range(float min, float max) { return min + (max - min) * Uniform(); }
-
-float Noise::White() { return 2.0f * Uniform() - 1.0f; }
 
 float Noise::Pink() {
     // Paul Kellet's refined filter of white noise.
@@ -115,6 +86,15 @@ float Oscillator::Next(float sampleRate) {
     return out;
 }
 
+SinePhasor::SinePhasor(float hz, float sampleRate, double startPhase) {
+    const double step = static_cast<double>(hz) / sampleRate;
+    cw_ = SinCycles(step + 0.25);
+    sw_ = SinCycles(step);
+    // Start one step back, so that the first Next() is the sine at startPhase.
+    c_ = SinCycles(startPhase - step + 0.25);
+    s_ = SinCycles(startPhase - step);
+}
+
 // --- envelope and filters ---------------------------------------------------------------------------
 
 float Adsr::At(float t, float held) const {
@@ -135,11 +115,6 @@ float Adsr::At(float t, float held) const {
 void OnePole::SetCutoff(float hz, float sampleRate) {
     const float clamped = std::clamp(hz, 1.0f, sampleRate * 0.49f);
     a_ = 1.0f - std::exp(-kTwoPi * clamped / sampleRate);
-}
-
-float OnePole::Lowpass(float x) {
-    state_ += a_ * (x - state_);
-    return state_;
 }
 
 void Biquad::Set(Type type, float hz, float q, float sampleRate, float gainDb) {
@@ -170,13 +145,6 @@ void Biquad::Set(Type type, float hz, float q, float sampleRate, float gainDb) {
     }
     }
     b0_ = b0 / a0, b1_ = b1 / a0, b2_ = b2 / a0, a1_ = a1 / a0, a2_ = a2 / a0;
-}
-
-float Biquad::Process(float x) {
-    const float y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-    x2_ = x1_, x1_ = x;
-    y2_ = y1_, y1_ = y;
-    return y;
 }
 
 Delay::Delay(size_t maxFrames) : line_(std::max<size_t>(maxFrames, 1), 0.0f) {}

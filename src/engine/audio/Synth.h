@@ -9,6 +9,7 @@
 // them) and so that a sound does not depend on the C library's trigonometry.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,8 +20,27 @@ namespace kt::synth {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
 
-// sin(2 pi phase) for any phase in cycles, accurate to about 1e-6.
-float SinCycles(double phase);
+// sin(2 pi phase) for any phase in cycles, accurate to about 1e-6. Inline: the innermost call of
+// every oscillator.
+inline float SinCycles(double phase) {
+    // Reduce to x in [-0.5, 0.5) cycles (by integer conversion: std::floor is a library call on
+    // baseline x86-64), fold to [-0.25, 0.25] (sin(pi - a) = sin(a)), then an odd polynomial in the
+    // angle (Taylor to the 11th power: error below 1e-6 on [-pi/2, pi/2]) evaluated in two halves.
+    const double shifted = phase + 0.5;
+    long long whole = static_cast<long long>(shifted);
+    whole -= shifted < static_cast<double>(whole) ? 1 : 0;
+    double x = shifted - static_cast<double>(whole) - 0.5;
+    if (x > 0.25)
+        x = 0.5 - x;
+    else if (x < -0.25)
+        x = -0.5 - x;
+    const double a = x * 6.283185307179586;
+    const double a2 = a * a, a4 = a2 * a2;
+    const double low = 1.0 - a2 / 6 + a4 / 120;
+    const double high = -1.0 / 5040 + a2 / 362880 - a4 / 39916800;
+    return static_cast<float>(a * (low + a4 * a2 * high));
+}
+
 // Equal-tempered pitch: MIDI note 69 is A 440 Hz.
 float MidiToHz(float note);
 // Smooth saturation: about x for small x, approaching +-1; keeps peaks inside [-1, 1].
@@ -32,12 +52,17 @@ float Decay(float t, float tau);
 class Noise {
 public:
     explicit Noise(uint64_t seed = 1) : state_(seed) {}
-    uint64_t NextU64();
-    float Uniform();                   // [0, 1)
-    float Range(float min, float max); // [min, max)
-    float White();                     // uniform in [-1, 1)
-    float Pink();                      // about -3 dB per octave, mostly within [-1, 1]
-    float Brown();                     // about -6 dB per octave (leaky integration), within [-1, 1]
+    uint64_t NextU64() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    float Uniform() { return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f); } // [0, 1)
+    float Range(float min, float max) { return min + (max - min) * Uniform(); }            // [min, max)
+    float White() { return 2.0f * Uniform() - 1.0f; }                                      // [-1, 1)
+    float Pink();  // about -3 dB per octave, mostly within [-1, 1]
+    float Brown(); // about -6 dB per octave (leaky integration), within [-1, 1]
 
 private:
     uint64_t state_;
@@ -61,6 +86,23 @@ public:
     float Next(float sampleRate);
 };
 
+// A sine of fixed frequency made by turning a phasor a fixed angle per sample: a few multiplies
+// instead of a polynomial, for the steady partials of bells and hums.
+class SinePhasor {
+public:
+    SinePhasor() = default;
+    SinePhasor(float hz, float sampleRate, double startPhase = 0.0);
+    float Next() {
+        const double c = c_ * cw_ - s_ * sw_;
+        s_ = s_ * cw_ + c_ * sw_;
+        c_ = c;
+        return static_cast<float>(s_);
+    }
+
+private:
+    double c_ = 1.0, s_ = 0.0, cw_ = 1.0, sw_ = 0.0;
+};
+
 // Attack, decay, sustain, release; times in seconds, sustain as a level 0..1.
 struct Adsr {
     float attack = 0.005f;
@@ -76,7 +118,10 @@ struct Adsr {
 class OnePole {
 public:
     void SetCutoff(float hz, float sampleRate);
-    float Lowpass(float x);
+    float Lowpass(float x) {
+        state_ += a_ * (x - state_);
+        return state_;
+    }
     float Highpass(float x) { return x - Lowpass(x); }
     void Reset() { state_ = 0.0f; }
 
@@ -91,7 +136,12 @@ class Biquad {
 public:
     enum class Type { Lowpass, Highpass, Bandpass, Peak };
     void Set(Type type, float hz, float q, float sampleRate, float gainDb = 0.0f);
-    float Process(float x);
+    float Process(float x) {
+        const float y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+        x2_ = x1_, x1_ = x;
+        y2_ = y1_, y1_ = y;
+        return y;
+    }
     void Reset() { x1_ = x2_ = y1_ = y2_ = 0.0f; }
 
 private:
