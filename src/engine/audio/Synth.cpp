@@ -87,12 +87,14 @@ float Oscillator::Next(float sampleRate) {
 }
 
 SinePhasor::SinePhasor(float hz, float sampleRate, double startPhase) {
-    const double step = static_cast<double>(hz) / sampleRate;
-    cw_ = SinCycles(step + 0.25);
-    sw_ = SinCycles(step);
-    // Start one step back, so that the first Next() is the sine at startPhase.
-    c_ = SinCycles(startPhase - step + 0.25);
-    s_ = SinCycles(startPhase - step);
+    // In double and from the library: an error in the step angle adds up over every sample turned.
+    const double step = 2.0 * 3.141592653589793 * static_cast<double>(hz) / sampleRate;
+    const double start = 2.0 * 3.141592653589793 * startPhase;
+    cw_ = std::cos(step);
+    sw_ = std::sin(step);
+    // One step back, so that the first Next() is the sine at startPhase.
+    c_ = std::cos(start - step);
+    s_ = std::sin(start - step);
 }
 
 // --- envelope and filters ---------------------------------------------------------------------------

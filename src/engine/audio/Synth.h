@@ -4,9 +4,9 @@
 // Everything works one sample at a time on floats in [-1, 1] at a sample rate the caller gives, so the
 // same pieces build short clips at start-up and streams chunk by chunk while they play. Noise comes
 // from a generator seeded by the caller and separate from the simulation's `Random`: making a sound
-// never moves the game's random stream, and the same seed gives the same sound. The sine is a
-// polynomial rather than std::sin, both for speed (start-up synthesis runs hundreds of thousands of
-// them) and so that a sound does not depend on the C library's trigonometry.
+// never moves the game's random stream, and the same seed gives the same sound. The per-sample sine
+// is a polynomial (or, at a fixed frequency, a turning phasor) rather than std::sin, for speed:
+// start-up synthesis runs a few million of them.
 #pragma once
 
 #include <cmath>

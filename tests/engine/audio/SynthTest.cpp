@@ -15,6 +15,13 @@ TEST(Synth, SineMatchesTheLibrarySineOverManyCycles) {
     for (double phase = -3.0; phase <= 1000.0; phase += 0.0137)
         worst = std::max(worst, std::abs(SinCycles(phase) - std::sin(2.0 * M_PI * phase)));
     EXPECT_LT(worst, 2e-6);
+
+    // The phasor turns out the same sine, from its start phase on, over a long note.
+    SinePhasor phasor(440.0f, kRate, 0.3);
+    float drift = 0.0f;
+    for (int i = 0; i < 5 * 48000; ++i)
+        drift = std::max(drift, std::abs(phasor.Next() - SinCycles(0.3 + 440.0 * i / kRate)));
+    EXPECT_LT(drift, 1e-4f);
 }
 
 TEST(Synth, NoiseRepeatsForItsSeedAndStaysInRange) {
