@@ -34,21 +34,22 @@ int RunDemo(int frames, const std::string& dataDir) {
         std::fprintf(stderr, "%s\n", s.error().message.c_str());
         return 2;
     }
-    std::printf("Kickturn engine demo: scene '%s', %zu objects\n", kt::SceneManager::GetActiveSceneName().c_str(),
-                engine.world().objects().size());
+    std::printf("Kickturn engine demo: scene '%s', %zu objects\n",
+                kt::SceneManager::GetActiveSceneName().c_str(), engine.world().objects().size());
     engine.RunFrames(frames, 1.0 / 60.0);
     if (kt::GameObject* spinner = engine.world().Find("Spinner")) {
         const float heading = kt::DeltaAngle(0.0f, kt::EulerAngles(spinner->transform().rotation()).y);
-        std::printf("after %lld frames (%.2f s of game time, %lld fixed steps): the spinner heads %+.1f degrees\n",
-                    kt::Time::frameCount(), kt::Time::time(), engine.time().fixedStepCount, heading);
+        std::printf(
+            "after %lld frames (%.2f s of game time, %lld fixed steps): the spinner heads %+.1f degrees\n",
+            kt::Time::frameCount(), kt::Time::time(), engine.time().fixedStepCount, heading);
     }
     std::printf("objects alive at the end: %zu\n", engine.world().objects().size());
     return 0;
 }
 
 // The game's flags; returns false with the reason for one that does not parse.
-bool ReadGameFlags(const std::string& windowed, const std::vector<std::string>& shotsAt, kt::GameOptions& game,
-                   std::string& error) {
+bool ReadGameFlags(const std::string& windowed, const std::vector<std::string>& shotsAt,
+                   kt::GameOptions& game, std::string& error) {
     std::smatch m;
     if (!windowed.empty()) {
         if (!std::regex_match(windowed, m, std::regex(R"((\d{1,5})[xX](\d{1,5}))")) || std::stoi(m[1]) < 1 ||
@@ -78,17 +79,23 @@ int main(int argc, char** argv) {
     std::string windowed;
     std::vector<std::string> shotsAt;
     app.add_option("--scene", game.scene, "scene name or file (default: Park)");
-    app.add_option("--data-dir", game.dataDir, "settings folder (default: the user's; with --input a fresh temporary one)");
+    app.add_option("--data-dir", game.dataDir,
+                   "settings folder (default: the user's; with --input a fresh temporary one)");
     app.add_option("--frames", game.frames, "quit after this many frames")->check(CLI::PositiveNumber);
-    app.add_option("--input", game.input, "play a ride script (JSON) instead of the devices, at its frame times");
-    app.add_option("--trace", game.trace, "write the ride's trace (as `kickturn sim`) to a file, or - for standard output");
-    app.add_option("--record", game.record, "write the ride as a script that --input and `kickturn sim` replay");
+    app.add_option("--input", game.input,
+                   "play a ride script (JSON) instead of the devices, at its frame times");
+    app.add_option("--trace", game.trace,
+                   "write the ride's trace (as `kickturn sim`) to a file, or - for standard output");
+    app.add_option("--record", game.record,
+                   "write the ride as a script that --input and `kickturn sim` replay");
     app.add_option("--screenshot", game.screenshot, "save the last frame as PNG");
     app.add_option("--screenshot-at", shotsAt, "save frame FRAME (from 0) as PNG: FRAME:FILE, repeatable");
     app.add_option("--windowed", windowed, "window size WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--touch", game.touch, "the mouse acts as a finger; touch controls");
     app.add_flag("--uncapped", game.uncapped, "no vsync and no frame pacing: as fast as it goes");
-    app.add_flag("--verbose", game.verbose, "print the game's log lines on the console too (they always go to kickturn.log in the data folder)");
+    app.add_flag(
+        "--verbose", game.verbose,
+        "print the game's log lines on the console too (they always go to kickturn.log in the data folder)");
     app.add_option("--virtual-pad-script", game.virtualPadScript)->group("");
     app.add_flag("--stats", game.stats)->group("");
 

@@ -45,20 +45,24 @@ public:
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             bool replaced = false;
-            for (const std::string& x : env) replaced |= x.substr(0, x.find('=')) == name;
+            for (const std::string& x : env)
+                replaced |= x.substr(0, x.find('=')) == name;
             if (!replaced) environment.push_back(entry);
         }
         for (const std::string& x : env)
             if (x.back() != '=') environment.push_back(x);
         std::vector<char*> args, envp;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        for (const std::string& e : environment)
+            envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!outputPath.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
             posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
         if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
@@ -102,7 +106,8 @@ private:
 
 // Runs a program to its end; its exit code.
 inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-                      const std::string& outputPath = {}, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+                      const std::string& outputPath = {},
+                      std::chrono::seconds timeout = std::chrono::seconds(30)) {
     Process p(argv, env, outputPath);
     return p.Wait(timeout);
 }
@@ -115,16 +120,18 @@ public:
         if (program.empty()) return;
         int fds[2];
         if (::pipe(fds) != 0) return;
-        std::vector<std::string> argv = {program, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1280x720x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {
+            program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
         std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
+        for (std::string& a : argv)
+            args.push_back(a.data());
         args.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // its chatter
-        const bool spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), environ) == 0;
+        const bool spawned =
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         if (!spawned) {
@@ -134,7 +141,8 @@ public:
         }
         std::string number;
         char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         ::close(fds[0]);
         if (!number.empty()) display_ = ":" + number;
     }

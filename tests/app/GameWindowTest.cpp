@@ -35,7 +35,8 @@ struct Picture {
     std::vector<unsigned char> rgb;
     size_t Colours() const {
         std::set<uint32_t> seen;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
         return seen.size();
     }
 };
@@ -60,10 +61,10 @@ protected:
 
     void SetUp() override {
         if (server_->display().empty())
-            GTEST_SKIP() << "Xvfb is missing (apt-get install xvfb): the windowed game's end-to-end tests need an X server";
-        dir_ = fs::path(testing::TempDir()) /
-               ("kickturn-window-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+            GTEST_SKIP() << "Xvfb is missing (apt-get install xvfb): the windowed game's end-to-end tests "
+                            "need an X server";
+        dir_ = fs::path(testing::TempDir()) / ("kickturn-window-" + std::to_string(::getpid()) + "-" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -103,10 +104,11 @@ TEST_F(GameWindow, RideWithKeysAndPadIsRecordedAndReplaysAsTheSameRide) {
                   Path("ride.json"), "--trace", Path("live.jsonl"), "--virtual-pad-script", pad},
                  Env(), Path("game-output.txt"));
     ASSERT_TRUE(game.started());
-    const int keys = RunProgram({"xdotool", "search", "--sync", "--name", "^Kickturn$", "windowfocus", "--sync",
-                                 "keydown", "space", "sleep", "0.15", "keyup", "space", "sleep", "0.6", "keydown",
-                                 "space", "sleep", "0.3", "keyup", "space", "keydown", "d", "sleep", "0.3", "keyup", "d"},
-                                Env(), Path("xdotool-output.txt"), std::chrono::seconds(15));
+    const int keys = RunProgram(
+        {"xdotool", "search", "--sync", "--name",  "^Kickturn$", "windowfocus", "--sync",  "keydown", "space",
+         "sleep",   "0.15",   "keyup",  "space",   "sleep",      "0.6",         "keydown", "space",   "sleep",
+         "0.3",     "keyup",  "space",  "keydown", "d",          "sleep",       "0.3",     "keyup",   "d"},
+        Env(), Path("xdotool-output.txt"), std::chrono::seconds(15));
     EXPECT_EQ(keys, 0) << ReadFile(Path("xdotool-output.txt"));
     ASSERT_EQ(game.Wait(), 0) << ReadFile(Path("game-output.txt"));
 
@@ -118,28 +120,32 @@ TEST_F(GameWindow, RideWithKeysAndPadIsRecordedAndReplaysAsTheSameRide) {
     long long ticks = 0;
     for (const Json& segment : recording["segments"]) {
         ticks += segment["ticks"].get<long long>();
-        for (const Json& a : segment.value("hold", Json::array())) held.insert(a.get<std::string>());
+        for (const Json& a : segment.value("hold", Json::array()))
+            held.insert(a.get<std::string>());
         if (segment.contains("axes")) steer.insert(segment["axes"]["Steer"].get<float>());
     }
     EXPECT_EQ(ticks, 300);
     EXPECT_TRUE(held.count("Drop In") && held.count("Pump")) << "no Space press reached the game";
     EXPECT_TRUE(held.count("Grind")) << "the pad's shoulder did not reach the game";
     EXPECT_TRUE(steer.count(1.0f)) << "the D key did not steer";
-    EXPECT_TRUE(std::any_of(steer.begin(), steer.end(), [](float s) { return std::abs(s - (0.9f - 0.15f) / 0.85f) < 1e-3f; }))
-        << "the pad's stick did not steer";
+    EXPECT_TRUE(std::any_of(steer.begin(), steer.end(), [](float s) {
+        return std::abs(s - (0.9f - 0.15f) / 0.85f) < 1e-3f;
+    })) << "the pad's stick did not steer";
     const std::string live = ReadFile(Path("live.jsonl"));
-    EXPECT_NE(live.find(R"("OnStateChange","args":["PreDrop",)"), std::string::npos) << "the rider never dropped in";
+    EXPECT_NE(live.find(R"("OnStateChange","args":["PreDrop",)"), std::string::npos)
+        << "the rider never dropped in";
 
-    ASSERT_EQ(Sim("halfpipe", Path("ride.json"), Path("replay.jsonl")), 0) << ReadFile(Path("sim-output.txt"));
+    ASSERT_EQ(Sim("halfpipe", Path("ride.json"), Path("replay.jsonl")), 0)
+        << ReadFile(Path("sim-output.txt"));
     const auto liveRider = RiderLines(live), replayRider = RiderLines(ReadFile(Path("replay.jsonl")));
     EXPECT_EQ(liveRider.size(), 300u);
     EXPECT_EQ(liveRider, replayRider);
 }
 
 TEST_F(GameWindow, ScriptedDropInScreenshotsAreDrawnAndShowMotion) {
-    ASSERT_EQ(RunProgram({kBinary, "--scene", "halfpipe", "--input", kContent + "/scripts/halfpipe_demo.json", "--uncapped",
-                          "--frames", "150", "--screenshot-at", "30:" + Path("early.png"), "--screenshot-at",
-                          "120:" + Path("late.png")},
+    ASSERT_EQ(RunProgram({kBinary, "--scene", "halfpipe", "--input", kContent + "/scripts/halfpipe_demo.json",
+                          "--uncapped", "--frames", "150", "--screenshot-at", "30:" + Path("early.png"),
+                          "--screenshot-at", "120:" + Path("late.png")},
                          Env(), Path("game-output.txt")),
               0)
         << ReadFile(Path("game-output.txt"));
@@ -148,13 +154,15 @@ TEST_F(GameWindow, ScriptedDropInScreenshotsAreDrawnAndShowMotion) {
     ASSERT_EQ(early.height, 720);
     ASSERT_EQ(late.rgb.size(), early.rgb.size());
     if (early.Colours() == 1 && late.Colours() == 1 && early.rgb == late.rgb)
-        GTEST_SKIP() << "the GL back end only clears each camera to the sky's colour; the picture checks need "
-                        "the back end that draws the scene";
+        GTEST_SKIP()
+            << "the GL back end only clears each camera to the sky's colour; the picture checks need "
+               "the back end that draws the scene";
     EXPECT_GE(early.Colours(), 16u);
     EXPECT_GE(late.Colours(), 16u);
     size_t moved = 0;
     for (size_t i = 0; i < early.rgb.size(); i += 3)
-        moved += early.rgb[i] != late.rgb[i] || early.rgb[i + 1] != late.rgb[i + 1] || early.rgb[i + 2] != late.rgb[i + 2];
+        moved += early.rgb[i] != late.rgb[i] || early.rgb[i + 1] != late.rgb[i + 1] ||
+                 early.rgb[i + 2] != late.rgb[i + 2];
     EXPECT_GT(moved, 200u) << "the rider dropped in between the two frames; nothing on screen changed";
 }
 
@@ -166,10 +174,11 @@ TEST_F(GameWindow, TraceFromTheWindowEqualsTheHeadlessTraceByteForByte) {
     struct Case {
         std::string scene, script;
     };
-    for (const Case& c : {Case{"halfpipe", kContent + "/scripts/halfpipe_demo.json"}, Case{kData + "/sim/flat.json", kData + "/sim/ride.json"},
-                          Case{"bowl", edges}}) {
+    for (const Case& c : {Case{"halfpipe", kContent + "/scripts/halfpipe_demo.json"},
+                          Case{kData + "/sim/flat.json", kData + "/sim/ride.json"}, Case{"bowl", edges}}) {
         SCOPED_TRACE(c.scene + " " + c.script);
-        ASSERT_EQ(RunProgram({kBinary, "--scene", c.scene, "--input", c.script, "--uncapped", "--trace", Path("window.jsonl")},
+        ASSERT_EQ(RunProgram({kBinary, "--scene", c.scene, "--input", c.script, "--uncapped", "--trace",
+                              Path("window.jsonl")},
                              Env(), Path("game-output.txt")),
                   0)
             << ReadFile(Path("game-output.txt"));
@@ -178,25 +187,31 @@ TEST_F(GameWindow, TraceFromTheWindowEqualsTheHeadlessTraceByteForByte) {
         EXPECT_GT(window.size(), 1000u);
         EXPECT_TRUE(window == sim) << "the traces differ";
         // The summary line is the runner's too.
-        const std::string windowOut = ReadFile(Path("game-output.txt")), simOut = ReadFile(Path("sim-output.txt"));
-        EXPECT_NE(windowOut.find(simOut), std::string::npos) << windowOut << "\nexpected the summary " << simOut;
+        const std::string windowOut = ReadFile(Path("game-output.txt")),
+                          simOut = ReadFile(Path("sim-output.txt"));
+        EXPECT_NE(windowOut.find(simOut), std::string::npos)
+            << windowOut << "\nexpected the summary " << simOut;
     }
 }
 
 TEST_F(GameWindow, OpenGlEsContextIsTheFallback) {
-    ASSERT_EQ(RunProgram({kBinary, "--scene", "flat", "--frames", "3", "--data-dir", Path("data"), "--screenshot", Path("es.png")},
+    ASSERT_EQ(RunProgram({kBinary, "--scene", "flat", "--frames", "3", "--data-dir", Path("data"),
+                          "--screenshot", Path("es.png")},
                          Env({"KICKTURN_GL=es"}), Path("game-output.txt")),
               0)
         << ReadFile(Path("game-output.txt"));
-    EXPECT_NE(ReadFile(Path("game-output.txt")).find("OpenGL ES"), std::string::npos) << ReadFile(Path("game-output.txt"));
+    EXPECT_NE(ReadFile(Path("game-output.txt")).find("OpenGL ES"), std::string::npos)
+        << ReadFile(Path("game-output.txt"));
     EXPECT_EQ(LoadPng(Path("es.png")).width, 1280);
 }
 
 TEST(GameWithoutDisplay, ExitsWithTheReasonInsteadOfCrashing) {
-    const fs::path out = fs::path(testing::TempDir()) / ("kickturn-nodisplay-" + std::to_string(::getpid()) + ".txt");
-    const fs::path data = fs::path(testing::TempDir()) / ("kickturn-nodisplay-data-" + std::to_string(::getpid()));
-    EXPECT_EQ(RunProgram({kBinary, "--frames", "1", "--data-dir", data.string()}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
-                         out.string()),
+    const fs::path out =
+        fs::path(testing::TempDir()) / ("kickturn-nodisplay-" + std::to_string(::getpid()) + ".txt");
+    const fs::path data =
+        fs::path(testing::TempDir()) / ("kickturn-nodisplay-data-" + std::to_string(::getpid()));
+    EXPECT_EQ(RunProgram({kBinary, "--frames", "1", "--data-dir", data.string()},
+                         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}, out.string()),
               1);
     const std::string said = ReadFile(out.string());
     EXPECT_NE(said.find("no display"), std::string::npos) << said;

@@ -40,7 +40,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // A vsync that returns in less than this has not waited for any display: the loop paces itself instead.
 constexpr double kNoDisplayWait = 0.002;
-constexpr int kNoWaitFramesBeforePacing = 30;
+constexpr int kNoWaitFramesBeforePacing = 10;
 
 // The log file in the data folder: this run's lines, the previous run's kept beside it.
 std::shared_ptr<FileLogSink> OpenLogFile(const std::string& dataDir) {
@@ -55,7 +55,9 @@ std::shared_ptr<FileLogSink> OpenLogFile(const std::string& dataDir) {
 
 class ScopedBackendSink {
 public:
-    explicit ScopedBackendSink(std::shared_ptr<LogSink> sink) : sink_(std::move(sink)) { BackendLog::AddSink(sink_); }
+    explicit ScopedBackendSink(std::shared_ptr<LogSink> sink) : sink_(std::move(sink)) {
+        BackendLog::AddSink(sink_);
+    }
     ~ScopedBackendSink() { BackendLog::RemoveSink(sink_.get()); }
     ScopedBackendSink(const ScopedBackendSink&) = delete;
     ScopedBackendSink& operator=(const ScopedBackendSink&) = delete;
@@ -81,7 +83,8 @@ int RunGame(const GameOptions& options) {
     }
     const bool scripted = !options.input.empty();
     if (scripted && !options.virtualPadScript.empty()) {
-        std::fprintf(stderr, "--virtual-pad-script drives the real devices, which a ride script (--input) replaces\n");
+        std::fprintf(
+            stderr, "--virtual-pad-script drives the real devices, which a ride script (--input) replaces\n");
         return 2;
     }
 
@@ -196,7 +199,8 @@ int RunGame(const GameOptions& options) {
 
         std::optional<ScreenshotWriter> screenshots;
         std::map<long long, std::vector<std::string>> shotsAt;
-        for (const auto& [frame, file] : options.screenshotsAt) shotsAt[frame].push_back(file);
+        for (const auto& [frame, file] : options.screenshotsAt)
+            shotsAt[frame].push_back(file);
         if (!shotsAt.empty() || !options.screenshot.empty()) screenshots.emplace();
         // Where the run may end at any frame (the window closed), every frame is kept for --screenshot.
         const bool endKnown = options.frames > 0 || scripted;
@@ -225,7 +229,8 @@ int RunGame(const GameOptions& options) {
             if (player && player->done()) break;
             window->PumpEvents(platform.pointerSink);
             if (window->closeRequested() || engine.quitRequested()) break;
-            if (window->drawableSize() != renderer.drawableSize()) renderer.SetDrawableSize(window->drawableSize());
+            if (window->drawableSize() != renderer.drawableSize())
+                renderer.SetDrawableSize(window->drawableSize());
 
             const Clock::time_point start = Clock::now();
             const double period = 1.0 / std::max(1, engine.targetFrameRate);
@@ -248,11 +253,13 @@ int RunGame(const GameOptions& options) {
             trace.NextFrame();
             if (recording) recorder.AddFrame(dt, input.GetPlayer(0).CaptureFrame());
 
-            const bool lastFrame = (options.frames > 0 && frame + 1 >= options.frames) || (player && player->done());
+            const bool lastFrame =
+                (options.frames > 0 && frame + 1 >= options.frames) || (player && player->done());
             if (auto shots = shotsAt.find(frame); shots != shotsAt.end()) {
                 Image image;
                 if (renderer.backend().ReadPixels(image))
-                    for (const std::string& file : shots->second) screenshots->Save(file, image);
+                    for (const std::string& file : shots->second)
+                        screenshots->Save(file, image);
                 shotsAt.erase(shots);
             }
             if (!options.screenshot.empty() && (lastFrame || !endKnown))
@@ -262,18 +269,22 @@ int RunGame(const GameOptions& options) {
             const Clock::time_point swapped = Clock::now();
             if (frame == 0) {
                 stats.FirstFramePresented(mainStart);
-                BackendLog::Info("window: first frame presented ",
-                                 std::chrono::duration_cast<std::chrono::milliseconds>(swapped - mainStart).count(),
-                                 " ms after start");
+                BackendLog::Info(
+                    "window: first frame presented ",
+                    std::chrono::duration_cast<std::chrono::milliseconds>(swapped - mainStart).count(),
+                    " ms after start");
             }
-            if (timed) stats.AddFrame(Seconds(framed - start), timed->TakeDrawSeconds(), Seconds(swapped - framed));
+            if (timed)
+                stats.AddFrame(start, Seconds(framed - start), timed->TakeDrawSeconds(),
+                               Seconds(swapped - framed));
 
             if (options.uncapped) continue;
             if (player) {
                 pacer.Wait(dt);
             } else if (!window->hasVsync() || paceDespiteVsync) {
                 pacer.Wait(period);
-            } else if (Seconds(swapped - start) < kNoDisplayWait && ++framesWithoutWait >= kNoWaitFramesBeforePacing) {
+            } else if (Seconds(swapped - start) < kNoDisplayWait &&
+                       ++framesWithoutWait >= kNoWaitFramesBeforePacing) {
                 paceDespiteVsync = true;
                 BackendLog::Warning("window: the swap does not wait for the display; the game paces itself");
             } else if (Seconds(swapped - start) >= kNoDisplayWait) {
@@ -290,12 +301,15 @@ int RunGame(const GameOptions& options) {
         }
         if (screenshots) {
             if (!options.screenshot.empty()) {
-                if (haveLastImage) screenshots->Save(options.screenshot, std::move(lastImage));
-                else BackendLog::Error("window: no frame to save as ", options.screenshot);
+                if (haveLastImage)
+                    screenshots->Save(options.screenshot, std::move(lastImage));
+                else
+                    BackendLog::Error("window: no frame to save as ", options.screenshot);
             }
             for (const auto& [frame, files] : shotsAt)
                 for (const std::string& file : files)
-                    BackendLog::Warning("window: the run ended before frame ", frame, ": ", file, " not written");
+                    BackendLog::Warning("window: the run ended before frame ", frame, ": ", file,
+                                        " not written");
             for (const std::string& failed : screenshots->Flush()) {
                 BackendLog::Error("window: cannot write ", failed);
                 exitCode = 1;

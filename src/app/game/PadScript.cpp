@@ -22,7 +22,8 @@ Result<PadScript> PadScript::Load(const std::string& path) {
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string at = "/events/" + std::to_string(i);
         const Json& e = events[i];
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<long long>() < 0)
+        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() ||
+            e["frame"].get<long long>() < 0)
             return fail(at, "expected an event with a \"frame\" (a whole number >= 0)");
         PadEvent event;
         event.frame = e["frame"].get<long long>();
@@ -31,7 +32,8 @@ Result<PadScript> PadScript::Load(const std::string& path) {
             if (!button) return fail(at + "/button", "unknown pad button");
             event.button = *button;
             event.down = e["down"].get<bool>();
-        } else if (e.contains("axis") && e["axis"].is_string() && e.contains("value") && e["value"].is_number()) {
+        } else if (e.contains("axis") && e["axis"].is_string() && e.contains("value") &&
+                   e["value"].is_number()) {
             const auto axis = PadAxisFromName(e["axis"].get<std::string>());
             if (!axis) return fail(at + "/axis", "unknown pad axis");
             event.isAxis = true;
@@ -50,8 +52,10 @@ Result<PadScript> PadScript::Load(const std::string& path) {
 void PadScript::Apply(long long frame, VirtualPad& pad) {
     for (; next_ < events.size() && events[next_].frame <= frame; ++next_) {
         const PadEvent& e = events[next_];
-        if (e.isAxis) pad.SetAxis(e.axis, e.value);
-        else pad.SetButton(e.button, e.down);
+        if (e.isAxis)
+            pad.SetAxis(e.axis, e.value);
+        else
+            pad.SetButton(e.button, e.down);
     }
 }
 

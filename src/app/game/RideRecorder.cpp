@@ -15,9 +15,12 @@ void RideRecorder::ReadSettings(const SettingsStore& settings) {
         // The store does not say a value's type; a read of the wrong type gives the default, so two
         // reads with different defaults that agree have found the type.
         const std::string name(key);
-        if (settings.GetInt(key, 0) == settings.GetInt(key, 1)) settings_[name] = settings.GetInt(key);
-        else if (settings.GetFloat(key, 0.0f) == settings.GetFloat(key, 1.0f)) settings_[name] = settings.GetFloat(key);
-        else settings_[name] = settings.GetString(key);
+        if (settings.GetInt(key, 0) == settings.GetInt(key, 1))
+            settings_[name] = settings.GetInt(key);
+        else if (settings.GetFloat(key, 0.0f) == settings.GetFloat(key, 1.0f))
+            settings_[name] = settings.GetFloat(key);
+        else
+            settings_[name] = settings.GetString(key);
     }
 }
 
@@ -44,7 +47,8 @@ std::string RideRecorder::ToText() const {
         if (!s.input.held.empty()) j["hold"] = s.input.held;
         if (!s.input.axes.empty()) {
             Json axes = Json::object();
-            for (const auto& [name, value] : s.input.axes) axes[name] = value;
+            for (const auto& [name, value] : s.input.axes)
+                axes[name] = value;
             j["axes"] = axes;
         }
         // Both kinds of double edge are a press and a release within the frame; the held sets of this

@@ -27,7 +27,8 @@ public:
     // The settings keys that change how a ride goes: the rider's hardcore mode, the body, the tutorials
     // and the level flow. Keys of the player's online identity are never recorded.
     static constexpr std::array<std::string_view, 8> kRideSettings = {
-        "Hardcore", "Body", "MusicOff", "TutKeyboard", "TutController", "TutOverride", "SelectedLevel", "UnlockedLevels"};
+        "Hardcore",      "Body",        "MusicOff",      "TutKeyboard",
+        "TutController", "TutOverride", "SelectedLevel", "UnlockedLevels"};
 
     void ReadSettings(const SettingsStore& settings);
     void AddFrame(double dt, const FrameInput& frame);

@@ -35,7 +35,8 @@ void RiderFollowCamera::LateUpdate() {
     const glm::vec3 place = riderAt - heading_ * distance + glm::vec3(0.0f, height, 0.0f);
     const glm::vec3 at = Lerp(transform().position(), place, t);
     const glm::vec3 look = riderAt + glm::vec3(0.0f, lookHeight, 0.0f) - at;
-    transform().SetPositionAndRotation(at, glm::length(look) > 1e-4f ? LookRotation(look) : transform().rotation());
+    transform().SetPositionAndRotation(at, glm::length(look) > 1e-4f ? LookRotation(look)
+                                                                     : transform().rotation());
 }
 
 KT_COMPONENT(RiderFollowCamera) {

@@ -17,7 +17,8 @@ namespace {
 Status ApplyFieldSet(const SimFieldSet& set, const JsonSource& source) {
     const Json& value = source.root().at(Json::json_pointer(set.pointer));
     GameObject* object = Engine::Current().world().Find(set.objectPath);
-    if (!object) return LoadError{source.Where(set.pointer) + ": no object '" + set.objectPath + "' in the scene"};
+    if (!object)
+        return LoadError{source.Where(set.pointer) + ": no object '" + set.objectPath + "' in the scene"};
     const TypeInfo* type = TypeRegistry::Global().Find(set.component);
     Component* component = nullptr;
     if (type)
@@ -33,7 +34,8 @@ Status ApplyFieldSet(const SimFieldSet& set, const JsonSource& source) {
     const FieldInfo* field = component->typeInfo()->FindField(set.field, &owner);
     FieldReader reader(source);
     reader.SetPointer(set.pointer);
-    reader.SetSubject("object '" + set.objectPath + "' component '" + set.component + "' field '" + set.field + "'");
+    reader.SetSubject("object '" + set.objectPath + "' component '" + set.component + "' field '" +
+                      set.field + "'");
     if (!field) {
         reader.Fail("unknown field");
         return LoadError{*reader.error()};
@@ -54,9 +56,12 @@ Status ApplyFieldSet(const SimFieldSet& set, const JsonSource& source) {
 
 void ScriptPlayer::WriteSettings(SettingsStore& settings) const {
     for (const auto& [key, value] : script_.settings.items()) {
-        if (value.is_number_integer()) settings.SetInt(key, value.get<int>());
-        else if (value.is_number()) settings.SetFloat(key, value.get<float>());
-        else settings.SetString(key, value.get<std::string>());
+        if (value.is_number_integer())
+            settings.SetInt(key, value.get<int>());
+        else if (value.is_number())
+            settings.SetFloat(key, value.get<float>());
+        else
+            settings.SetString(key, value.get<std::string>());
     }
 }
 
@@ -75,7 +80,8 @@ bool ScriptPlayer::done() const {
 
 long long ScriptPlayer::frameCount() const {
     long long frames = 0;
-    for (const SimSegment& segment : script_.segments) frames += segment.ticks;
+    for (const SimSegment& segment : script_.segments)
+        frames += segment.ticks;
     return frames;
 }
 

@@ -12,7 +12,8 @@ namespace kt {
 class TempDir {
 public:
     explicit TempDir(const char* prefix = "kickturn-sim") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (char* made = mkdtemp(pattern.data())) path_ = made;
     }
     ~TempDir() {

@@ -16,7 +16,8 @@ std::vector<std::shared_ptr<LogSink>>& Sinks() {
 void BackendLog::Write(LogLevel level, std::string_view text) {
     const auto sinks = Sinks();
     if (sinks.empty()) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level).data(), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level).data(), static_cast<int>(text.size()),
+                     text.data());
         return;
     }
     for (const auto& sink : sinks)

@@ -17,9 +17,15 @@ namespace kt {
 class BackendLog {
 public:
     static void Write(LogLevel level, std::string_view text);
-    template <class... Parts> static void Info(const Parts&... parts) { Write(LogLevel::Info, Join(parts...)); }
-    template <class... Parts> static void Warning(const Parts&... parts) { Write(LogLevel::Warning, Join(parts...)); }
-    template <class... Parts> static void Error(const Parts&... parts) { Write(LogLevel::Error, Join(parts...)); }
+    template <class... Parts> static void Info(const Parts&... parts) {
+        Write(LogLevel::Info, Join(parts...));
+    }
+    template <class... Parts> static void Warning(const Parts&... parts) {
+        Write(LogLevel::Warning, Join(parts...));
+    }
+    template <class... Parts> static void Error(const Parts&... parts) {
+        Write(LogLevel::Error, Join(parts...));
+    }
 
     static void AddSink(std::shared_ptr<LogSink> sink);
     static void RemoveSink(const LogSink* sink);

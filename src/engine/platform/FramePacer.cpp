@@ -17,11 +17,13 @@ void FramePacer::Wait(double periodSeconds) {
         started_ = true;
         return;
     }
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(periodSeconds));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(periodSeconds));
     deadline_ = started_ ? NextDeadline(deadline_, now, period) : now + period;
     started_ = true;
     if (deadline_ - kSpinMargin > now) std::this_thread::sleep_until(deadline_ - kSpinMargin);
-    while (Clock::now() < deadline_) std::this_thread::yield();
+    while (Clock::now() < deadline_)
+        std::this_thread::yield();
 }
 
 } // namespace kt

@@ -30,7 +30,8 @@ public:
 
     // The deadline that follows `previous` at `now`: one period on, or `now` when that is more than a
     // period in the past.
-    static Clock::time_point NextDeadline(Clock::time_point previous, Clock::time_point now, Clock::duration period);
+    static Clock::time_point NextDeadline(Clock::time_point previous, Clock::time_point now,
+                                          Clock::duration period);
 
 private:
     Clock::time_point deadline_{};

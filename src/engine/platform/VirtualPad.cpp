@@ -21,7 +21,8 @@ Result<std::unique_ptr<VirtualPad>> VirtualPad::Attach() {
     std::unique_ptr<VirtualPad> pad(new VirtualPad());
     pad->deviceIndex_ = index;
     pad->joystick_ = SDL_JoystickOpen(index);
-    if (!pad->joystick_) return LoadError{std::string("virtual pad: SDL could not open it: ") + SDL_GetError()};
+    if (!pad->joystick_)
+        return LoadError{std::string("virtual pad: SDL could not open it: ") + SDL_GetError()};
     // Triggers rest at 0, which SDL's full-range trigger axes read at their minimum.
     pad->SetAxis(PadAxis::LeftTrigger, 0.0f);
     pad->SetAxis(PadAxis::RightTrigger, 0.0f);

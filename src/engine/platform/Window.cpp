@@ -54,14 +54,16 @@ struct Window::Impl {
     // The lowest pointer id no finger holds.
     int FreeFingerId(bool zeroTaken) const {
         for (int id = zeroTaken ? 1 : 0;; ++id)
-            if (std::none_of(fingers.begin(), fingers.end(), [id](const auto& f) { return f.second == id; })) return id;
+            if (std::none_of(fingers.begin(), fingers.end(), [id](const auto& f) { return f.second == id; }))
+                return id;
     }
 };
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return LoadError{std::string("window: no display to open a window on (") + SDL_GetError() +
-                         "). Run under a desktop session, under xvfb-run, or with SDL_VIDEODRIVER=offscreen."};
+        return LoadError{
+            std::string("window: no display to open a window on (") + SDL_GetError() +
+            "). Run under a desktop session, under xvfb-run, or with SDL_VIDEODRIVER=offscreen."};
     std::unique_ptr<Window> self(new Window());
     self->impl_ = std::make_unique<Impl>();
     self->mouseIsFinger_ = options.mouseIsFinger;
@@ -102,17 +104,19 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     }
     if (!impl.context) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return LoadError{"window: no OpenGL context: " + failures +
-                         ". The game needs OpenGL 3.3 core or OpenGL ES 3.0 (Mesa's llvmpipe provides both)."};
+        return LoadError{
+            "window: no OpenGL context: " + failures +
+            ". The game needs OpenGL 3.3 core or OpenGL ES 3.0 (Mesa's llvmpipe provides both)."};
     }
     SDL_GL_MakeCurrent(impl.window, impl.context);
     self->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!self->vsync_) SDL_GL_SetSwapInterval(0);
-    self->description_ = std::string(self->gles_ ? "" : "OpenGL ") + GlString(GL_VERSION) + " on " + GlString(GL_RENDERER);
+    self->description_ =
+        std::string(self->gles_ ? "" : "OpenGL ") + GlString(GL_VERSION) + " on " + GlString(GL_RENDERER);
     SDL_AddEventWatch(&Impl::Watch, &impl);
     self->RefreshSize();
-    BackendLog::Info("window: ", self->windowSize_.x, "x", self->windowSize_.y, " (drawable ", self->drawable_.x, "x",
-                     self->drawable_.y, "), ", self->description_, ", vsync ",
+    BackendLog::Info("window: ", self->windowSize_.x, "x", self->windowSize_.y, " (drawable ",
+                     self->drawable_.x, "x", self->drawable_.y, "), ", self->description_, ", vsync ",
                      self->vsync_ ? "on" : (options.vsync ? "not available: the game paces itself" : "off"));
     return self;
 }
@@ -131,14 +135,17 @@ void Window::RefreshSize() {
 }
 
 glm::vec2 Window::ToDrawable(float windowX, float windowY) const {
-    const float sx = windowSize_.x > 0 ? static_cast<float>(drawable_.x) / static_cast<float>(windowSize_.x) : 1.0f;
-    const float sy = windowSize_.y > 0 ? static_cast<float>(drawable_.y) / static_cast<float>(windowSize_.y) : 1.0f;
+    const float sx =
+        windowSize_.x > 0 ? static_cast<float>(drawable_.x) / static_cast<float>(windowSize_.x) : 1.0f;
+    const float sy =
+        windowSize_.y > 0 ? static_cast<float>(drawable_.y) / static_cast<float>(windowSize_.y) : 1.0f;
     return {windowX * sx, windowY * sy};
 }
 
 void Window::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        BackendLog::Warning("window: full screen could not be ", on ? "entered" : "left", ": ", SDL_GetError());
+        BackendLog::Warning("window: full screen could not be ", on ? "entered" : "left", ": ",
+                            SDL_GetError());
         return;
     }
     fullscreen_ = on;
@@ -151,8 +158,10 @@ void Window::PumpEvents(PointerSink* sink) {
         switch (e.type) {
         case SDL_QUIT: closeRequested_ = true; break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                closeRequested_ = true;
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_RESIZED ||
                      e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 RefreshSize();
             break;
@@ -165,12 +174,18 @@ void Window::PumpEvents(PointerSink* sink) {
             }
             if (!sink) break;
             // Arrows repeat while held, as menus expect; the other keys count once.
-            if (key == SDLK_LEFT) sink->Navigate(-1, 0);
-            else if (key == SDLK_RIGHT) sink->Navigate(1, 0);
-            else if (key == SDLK_UP) sink->Navigate(0, 1);
-            else if (key == SDLK_DOWN) sink->Navigate(0, -1);
-            else if (e.key.repeat == 0 && enter) sink->Submit();
-            else if (e.key.repeat == 0 && key == SDLK_ESCAPE) sink->Cancel();
+            if (key == SDLK_LEFT)
+                sink->Navigate(-1, 0);
+            else if (key == SDLK_RIGHT)
+                sink->Navigate(1, 0);
+            else if (key == SDLK_UP)
+                sink->Navigate(0, 1);
+            else if (key == SDLK_DOWN)
+                sink->Navigate(0, -1);
+            else if (e.key.repeat == 0 && enter)
+                sink->Submit();
+            else if (e.key.repeat == 0 && key == SDLK_ESCAPE)
+                sink->Cancel();
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -194,13 +209,18 @@ void Window::PumpEvents(PointerSink* sink) {
         }
         case SDL_MOUSEMOTION:
             if (!sink || e.motion.which == SDL_TOUCH_MOUSEID) break;
-            if (!mouseIsFinger_) sink->PointerMove(kMousePointerId, ToDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-            else if (impl_->mouseFingerDown) sink->PointerMove(0, ToDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            if (!mouseIsFinger_)
+                sink->PointerMove(kMousePointerId,
+                                  ToDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            else if (impl_->mouseFingerDown)
+                sink->PointerMove(0,
+                                  ToDrawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const glm::vec2 at{e.tfinger.x * static_cast<float>(drawable_.x), e.tfinger.y * static_cast<float>(drawable_.y)};
+            const glm::vec2 at{e.tfinger.x * static_cast<float>(drawable_.x),
+                               e.tfinger.y * static_cast<float>(drawable_.y)};
             auto it = impl_->fingers.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 if (it != impl_->fingers.end()) break; // a repeated down of a finger already down
@@ -209,7 +229,9 @@ void Window::PumpEvents(PointerSink* sink) {
                 impl_->fingers[e.tfinger.fingerId] = id;
                 if (sink) sink->PointerDown(id, at);
             } else if (it != impl_->fingers.end()) {
-                if (sink) (e.type == SDL_FINGERMOTION ? sink->PointerMove(it->second, at) : sink->PointerUp(it->second, at));
+                if (sink)
+                    (e.type == SDL_FINGERMOTION ? sink->PointerMove(it->second, at)
+                                                : sink->PointerUp(it->second, at));
                 if (e.type == SDL_FINGERUP) impl_->fingers.erase(it);
             }
             break;

@@ -1,10 +1,10 @@
 #include "app/game/RideRecorder.h"
+#include "TestEngine.h"
 #include "app/sim/ScriptPlayer.h"
 #include "app/sim/SimScript.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/services/SettingsStore.h"
-#include "TestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +30,23 @@ std::vector<Step> Play() {
         {1.0 / 60.0, [](InputSystem& in) { in.InjectKey(Key::Space, true); }},
         {1.0 / 60.0, none},
         {0.0171234567891, none},
-        {0.0171234567891, [](InputSystem& in) {
+        {0.0171234567891,
+         [](InputSystem& in) {
              in.InjectKey(Key::Space, false);
              in.InjectKey(Key::Space, true);
          }},
         {0.0171234567891, none},
         {0.0171234567891, [](InputSystem& in) { in.InjectKey(Key::Space, false); }},
-        {0.02, [](InputSystem& in) {
+        {0.02,
+         [](InputSystem& in) {
              in.InjectKey(Key::I, true);
              in.InjectKey(Key::I, false);
          }},
         {0.02, [](InputSystem& in) { in.InjectPadAxis(7, PadAxis::LeftX, 0.5f); }},
         {0.02, none},
         {1e-5, [](InputSystem& in) { in.InjectKey(Key::D, true); }},
-        {0.25, [](InputSystem& in) {
+        {0.25,
+         [](InputSystem& in) {
              in.InjectKey(Key::D, false);
              in.InjectPadAxis(7, PadAxis::LeftX, 0.0f);
          }},
@@ -74,7 +77,8 @@ TEST(RideRecorder, RecordingReplaysEveryFrameAsPlayedAndMergesEqualFrames) {
 
     Engine engine(test::Options());
     InputSystem& input = engine.Service<InputSystem>();
-    auto script = ParseSimScript(JsonSource::Parse(recorder.ToText(), "recording.json").value(), input.actionMap());
+    auto script =
+        ParseSimScript(JsonSource::Parse(recorder.ToText(), "recording.json").value(), input.actionMap());
     ASSERT_TRUE(script) << script.error().message << "\n" << recorder.ToText();
     EXPECT_EQ(script.value().settings.dump(), R"({"Hardcore":1,"Body":"Tamsel","MusicOff":0.5})");
     ScriptPlayer player(script.value());

@@ -18,10 +18,12 @@ TEST(FramePacer, DeadlinesKeepTheirCadenceUnlessAWholePeriodLate) {
         milliseconds now; // since t0, the previous deadline
         milliseconds next;
     };
-    for (const Case& c : {Case{"early: one period on", milliseconds{3}, milliseconds{16}},
-                          Case{"late within the frame: still one period on", milliseconds{20}, milliseconds{16}},
-                          Case{"late by almost a period: the cadence holds", milliseconds{31}, milliseconds{16}},
-                          Case{"late by more than a period: restart at once, no burst", milliseconds{40}, milliseconds{40}}}) {
+    for (const Case& c :
+         {Case{"early: one period on", milliseconds{3}, milliseconds{16}},
+          Case{"late within the frame: still one period on", milliseconds{20}, milliseconds{16}},
+          Case{"late by almost a period: the cadence holds", milliseconds{31}, milliseconds{16}},
+          Case{"late by more than a period: restart at once, no burst", milliseconds{40},
+               milliseconds{40}}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FramePacer::NextDeadline(t0, t0 + c.now, period), t0 + c.next);
     }

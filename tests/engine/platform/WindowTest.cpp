@@ -1,7 +1,7 @@
 // The window's own event handling, on SDL's offscreen video driver (no X server needed): pointer ids and
 // positions, touch emulation, navigation keys, full screen and close requests.
-#include "engine/platform/PointerSink.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/PointerSink.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,15 +18,18 @@ public:
     void PointerDown(int id, glm::vec2 at) override { Add("down", id, at); }
     void PointerMove(int id, glm::vec2 at) override { Add("move", id, at); }
     void PointerUp(int id, glm::vec2 at) override { Add("up", id, at); }
-    void Navigate(int dx, int dy) override { calls.push_back("nav " + std::to_string(dx) + " " + std::to_string(dy)); }
+    void Navigate(int dx, int dy) override {
+        calls.push_back("nav " + std::to_string(dx) + " " + std::to_string(dy));
+    }
     void Submit() override { calls.push_back("submit"); }
     void Cancel() override { calls.push_back("cancel"); }
     std::vector<std::string> calls;
 
 private:
     void Add(const char* what, int id, glm::vec2 at) {
-        calls.push_back(std::string(what) + " " + std::to_string(id) + " " + std::to_string(static_cast<int>(at.x)) +
-                        "," + std::to_string(static_cast<int>(at.y)));
+        calls.push_back(std::string(what) + " " + std::to_string(id) + " " +
+                        std::to_string(static_cast<int>(at.x)) + "," +
+                        std::to_string(static_cast<int>(at.y)));
     }
 };
 
@@ -69,8 +72,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     void TearDown() override {
-        if (saved_.empty()) unsetenv("SDL_VIDEODRIVER");
-        else setenv("SDL_VIDEODRIVER", saved_.c_str(), 1);
+        if (saved_.empty())
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", saved_.c_str(), 1);
         SDL_Quit();
     }
     std::unique_ptr<Window> Open(bool mouseIsFinger) {
@@ -95,10 +100,14 @@ TEST_F(WindowEvents, PointersGetIdsAsTouchesAndDrawablePixels) {
         bool mouseIsFinger;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{"mouse", false, {"move -1 10,20", "down -1 10,20", "down 0 640,360", "down 1 320,180",
-                                                "up -1 12,22", "up 0 640,360", "down 0 0,0"}},
-                          Case{"mouse as a finger", true, {"down 0 10,20", "down 1 640,360", "down 2 320,180",
-                                                           "up 0 12,22", "up 1 640,360", "down 0 0,0"}}}) {
+    for (const Case& c : {Case{"mouse",
+                               false,
+                               {"move -1 10,20", "down -1 10,20", "down 0 640,360", "down 1 320,180",
+                                "up -1 12,22", "up 0 640,360", "down 0 0,0"}},
+                          Case{"mouse as a finger",
+                               true,
+                               {"down 0 10,20", "down 1 640,360", "down 2 320,180", "up 0 12,22",
+                                "up 1 640,360", "down 0 0,0"}}}) {
         SCOPED_TRACE(c.what);
         auto window = Open(c.mouseIsFinger);
         ASSERT_TRUE(window);
