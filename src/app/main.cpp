@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     app.add_option("--record", game.record,
                    "write the ride as a script that --input and `kickturn sim` replay");
     app.add_option("--screenshot", game.screenshot, "save the last frame as PNG");
-    app.add_option("--screenshot-at", shotsAt, "save frame FRAME (from 0) as PNG: FRAME:FILE, repeatable");
+    app.add_option("--screenshot-at", shotsAt, "save frame FRAME (from 0) as PNG: FRAME:FILE, repeatable")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--windowed", windowed, "window size WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--touch", game.touch, "the mouse acts as a finger; touch controls");
     app.add_flag("--uncapped", game.uncapped, "no vsync and no frame pacing: as fast as it goes");
