@@ -153,10 +153,16 @@ TEST_F(GameWindow, ScriptedDropInScreenshotsAreDrawnAndShowMotion) {
     ASSERT_EQ(early.width, 1280);
     ASSERT_EQ(early.height, 720);
     ASSERT_EQ(late.rgb.size(), early.rgb.size());
-    if (early.Colours() == 1 && late.Colours() == 1 && early.rgb == late.rgb)
+    if (early.Colours() == 1 && late.Colours() == 1 && early.rgb == late.rgb) {
+        // The clear is the halfpipe scene's sky horizon (the render settings' default, 0.72 0.80 0.90):
+        // what the frame asked for reached the screenshot, not a black or stale buffer.
+        const int sky[3] = {184, 204, 230};
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(early.rgb[c], sky[c], 1);
         GTEST_SKIP()
             << "the GL back end only clears each camera to the sky's colour; the picture checks need "
                "the back end that draws the scene";
+    }
     EXPECT_GE(early.Colours(), 16u);
     EXPECT_GE(late.Colours(), 16u);
     size_t moved = 0;

@@ -78,13 +78,6 @@ bool ScriptPlayer::done() const {
     return true;
 }
 
-long long ScriptPlayer::frameCount() const {
-    long long frames = 0;
-    for (const SimSegment& segment : script_.segments)
-        frames += segment.ticks;
-    return frames;
-}
-
 Result<double> ScriptPlayer::Next(ScriptedDevice& device) {
     SkipEmpty();
     if (segment_ >= script_.segments.size()) return LoadError{"the script has no more frames"};

@@ -26,8 +26,6 @@ public:
     bool done() const;
     // Sets up the next frame; its frame time, or the error of a field set (the ride should stop).
     Result<double> Next(ScriptedDevice& device);
-    // Frames the whole script plays.
-    long long frameCount() const;
 
 private:
     void SkipEmpty();
