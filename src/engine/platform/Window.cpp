@@ -13,9 +13,27 @@
 #include <mutex>
 #include <vector>
 
+// LeakSanitizer's switch, present only in sanitizer builds (weak: null elsewhere).
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace kt {
 
 namespace {
+
+// D-Bus (which SDL's video start-up talks to) and the GL driver keep one-time allocations for the life
+// of the process; they are not ours to free, and a sanitizer build would report them at exit.
+class SystemAllocations {
+public:
+    SystemAllocations() {
+        if (__lsan_disable) __lsan_disable();
+    }
+    ~SystemAllocations() {
+        if (__lsan_enable) __lsan_enable();
+    }
+    SystemAllocations(const SystemAllocations&) = delete;
+    SystemAllocations& operator=(const SystemAllocations&) = delete;
+};
 
 struct Profile {
     const char* name;
@@ -60,6 +78,7 @@ struct Window::Impl {
 };
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+    const SystemAllocations systemAllocations;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return LoadError{
             std::string("window: no display to open a window on (") + SDL_GetError() +
