@@ -1,5 +1,5 @@
 # Kickturn: the two commands of the README, and a few helpers.
-#   make play   install what is missing, build, start the game
+#   make play   install what is missing, build, start the game in a window
 #   make test   install what is missing, build, run every test
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
@@ -14,11 +14,16 @@ PACKAGES = build-essential cmake pkg-config git \
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: play test deps configure build bench test-asan format clean
+.PHONY: play e2e test deps configure build bench test-asan format clean
 
-# Until the window exists, a scripted ride on the halfpipe, headless, with its summary.
+# The game in a window on the "Park" scene (keyboard, game controllers). Needs a display; without one:
+#   xvfb-run -a -s '-screen 0 1280x720x24' make play     or     SDL_VIDEODRIVER=offscreen make play
 play: build
-	./$(BUILD)/kickturn sim --scene halfpipe --input content/scripts/halfpipe_demo.json
+	./$(BUILD)/kickturn
+
+# The windowed game's end-to-end tests alone (they start an Xvfb of their own).
+e2e: build
+	ctest --test-dir $(BUILD) --output-on-failure -R '^(GameWindow|GameWithoutDisplay|WindowEvents)\.'
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

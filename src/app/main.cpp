@@ -1,8 +1,11 @@
 // kickturn: the game's executable.
 //
-//   kickturn [demo] [--frames N] [--data-dir DIR]   plays the engine demo scene headless
+//   kickturn [--scene NAME_OR_FILE] [--input SCRIPT.json] [--trace FILE|-] [--record FILE] ...
+//                                                   the game in a window (docs/game.md lists every flag)
 //   kickturn sim --scene NAME_OR_FILE --input SCRIPT.json [--trace FILE|-] [--data-dir DIR]
 //                                                   plays a scripted ride headless and traces it
+//   kickturn demo [--frames N] [--data-dir DIR]     plays the engine demo scene headless
+#include "app/game/GameRunner.h"
 #include "app/sim/SimRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 
 namespace {
 
@@ -30,27 +34,75 @@ int RunDemo(int frames, const std::string& dataDir) {
         std::fprintf(stderr, "%s\n", s.error().message.c_str());
         return 2;
     }
-    std::printf("Kickturn engine demo: scene '%s', %zu objects\n", kt::SceneManager::GetActiveSceneName().c_str(),
-                engine.world().objects().size());
+    std::printf("Kickturn engine demo: scene '%s', %zu objects\n",
+                kt::SceneManager::GetActiveSceneName().c_str(), engine.world().objects().size());
     engine.RunFrames(frames, 1.0 / 60.0);
     if (kt::GameObject* spinner = engine.world().Find("Spinner")) {
         const float heading = kt::DeltaAngle(0.0f, kt::EulerAngles(spinner->transform().rotation()).y);
-        std::printf("after %lld frames (%.2f s of game time, %lld fixed steps): the spinner heads %+.1f degrees\n",
-                    kt::Time::frameCount(), kt::Time::time(), engine.time().fixedStepCount, heading);
+        std::printf(
+            "after %lld frames (%.2f s of game time, %lld fixed steps): the spinner heads %+.1f degrees\n",
+            kt::Time::frameCount(), kt::Time::time(), engine.time().fixedStepCount, heading);
     }
     std::printf("objects alive at the end: %zu\n", engine.world().objects().size());
     return 0;
+}
+
+// The game's flags; returns false with the reason for one that does not parse.
+bool ReadGameFlags(const std::string& windowed, const std::vector<std::string>& shotsAt,
+                   kt::GameOptions& game, std::string& error) {
+    std::smatch m;
+    if (!windowed.empty()) {
+        if (!std::regex_match(windowed, m, std::regex(R"((\d{1,5})[xX](\d{1,5}))")) || std::stoi(m[1]) < 1 ||
+            std::stoi(m[2]) < 1) {
+            error = "--windowed: expected WIDTHxHEIGHT such as 1280x720, got '" + windowed + "'";
+            return false;
+        }
+        game.windowSize = {std::stoi(m[1]), std::stoi(m[2])};
+    }
+    for (const std::string& spec : shotsAt) {
+        if (!std::regex_match(spec, m, std::regex(R"((\d{1,12}):(.+))"))) {
+            error = "--screenshot-at: expected FRAME:FILE such as 120:shot.png, got '" + spec + "'";
+            return false;
+        }
+        game.screenshotsAt.emplace_back(std::stoll(m[1]), m[2]);
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // keep printed lines in order with the log on stderr
-    CLI::App app{"Kickturn, a skateboarding game"};
+    CLI::App app{"Kickturn, a skateboarding game. Without a subcommand: the game in a window."};
+
+    kt::GameOptions game;
+    std::string windowed;
+    std::vector<std::string> shotsAt;
+    app.add_option("--scene", game.scene, "scene name or file (default: Park)");
+    app.add_option("--data-dir", game.dataDir,
+                   "settings folder (default: the user's; with --input a fresh temporary one)");
+    app.add_option("--frames", game.frames, "quit after this many frames")->check(CLI::PositiveNumber);
+    app.add_option("--input", game.input,
+                   "play a ride script (JSON) instead of the devices, at its frame times");
+    app.add_option("--trace", game.trace,
+                   "write the ride's trace (as `kickturn sim`) to a file, or - for standard output");
+    app.add_option("--record", game.record,
+                   "write the ride as a script that --input and `kickturn sim` replay");
+    app.add_option("--screenshot", game.screenshot, "save the last frame as PNG");
+    app.add_option("--screenshot-at", shotsAt, "save frame FRAME (from 0) as PNG: FRAME:FILE, repeatable")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--windowed", windowed, "window size WIDTHxHEIGHT (default 1280x720)");
+    app.add_flag("--touch", game.touch, "the mouse acts as a finger; touch controls");
+    app.add_flag("--uncapped", game.uncapped, "no vsync and no frame pacing: as fast as it goes");
+    app.add_flag(
+        "--verbose", game.verbose,
+        "print the game's log lines on the console too (they always go to kickturn.log in the data folder)");
+    app.add_option("--virtual-pad-script", game.virtualPadScript)->group("");
+    app.add_flag("--stats", game.stats)->group("");
+
     int frames = 180;
     std::string dataDir;
-    app.add_option("--frames", frames, "frames to run the demo for")->check(CLI::PositiveNumber);
-    app.add_option("--data-dir", dataDir, "folder of the settings store");
     CLI::App* demo = app.add_subcommand("demo", "play the engine demo scene headless");
     demo->add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
     demo->add_option("--data-dir", dataDir, "folder of the settings store");
@@ -68,5 +120,10 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
     if (*simCommand) return kt::RunSim(sim);
-    return RunDemo(frames, dataDir);
+    if (*demo) return RunDemo(frames, dataDir);
+    if (std::string error; !ReadGameFlags(windowed, shotsAt, game, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    return kt::RunGame(game);
 }

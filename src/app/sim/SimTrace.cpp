@@ -6,6 +6,7 @@
 #include "game/skater/PlayerMainController.h"
 
 #include <array>
+#include <iostream>
 #include <sstream>
 #include <typeindex>
 
@@ -37,6 +38,21 @@ constexpr std::array<std::string_view, 5> kCrashReasons = {"Hit crash object.", 
                                                            "Too Slow, too steep, too long."};
 
 } // namespace
+
+bool TraceOutput::Open(const std::string& where, std::string& error) {
+    if (where == "-") {
+        out_ = &std::cout;
+        toStdout_ = true;
+    } else if (!where.empty()) {
+        file_.open(where, std::ios::binary | std::ios::trunc);
+        if (!file_) {
+            error = where + ": cannot write the trace";
+            return false;
+        }
+        out_ = &file_;
+    }
+    return true;
+}
 
 class SimTrace::Sink : public LogSink {
 public:

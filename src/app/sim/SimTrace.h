@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,35 @@
 namespace kt {
 
 class PlayerMainController;
+
+// Where a trace goes: a file, standard output ("-"), or nowhere ("").
+class TraceOutput {
+public:
+    // False (with the reason in `error`) when the file cannot be written.
+    bool Open(const std::string& where, std::string& error);
+    std::ostream* stream() const { return out_; }
+    bool toStandardOutput() const { return toStdout_; }
+    void Flush() {
+        if (out_) out_->flush();
+    }
+
+private:
+    std::ofstream file_;
+    std::ostream* out_ = nullptr;
+    bool toStdout_ = false;
+};
+
+// Keeps a log sink installed for the lifetime of the scope.
+class ScopedLogSink {
+public:
+    explicit ScopedLogSink(std::shared_ptr<LogSink> sink) : sink_(std::move(sink)) { Log::AddSink(sink_); }
+    ~ScopedLogSink() { Log::RemoveSink(sink_.get()); }
+    ScopedLogSink(const ScopedLogSink&) = delete;
+    ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+private:
+    std::shared_ptr<LogSink> sink_;
+};
 
 class SimTrace {
 public:

@@ -1,0 +1,76 @@
+#include "app/game/RideRecorder.h"
+
+#include "engine/services/SettingsStore.h"
+
+#include <fstream>
+#include <set>
+
+namespace kt {
+
+using Json = nlohmann::ordered_json;
+
+void RideRecorder::ReadSettings(const SettingsStore& settings) {
+    for (std::string_view key : kRideSettings) {
+        if (!settings.HasKey(key)) continue;
+        // The store does not say a value's type; a read of the wrong type gives the default, so two
+        // reads with different defaults that agree have found the type.
+        const std::string name(key);
+        if (settings.GetInt(key, 0) == settings.GetInt(key, 1))
+            settings_[name] = settings.GetInt(key);
+        else if (settings.GetFloat(key, 0.0f) == settings.GetFloat(key, 1.0f))
+            settings_[name] = settings.GetFloat(key);
+        else
+            settings_[name] = settings.GetString(key);
+    }
+}
+
+void RideRecorder::AddFrame(double dt, const FrameInput& frame) {
+    ++frames_;
+    const bool edges = !frame.pressedAndReleased.empty() || !frame.releasedAndPressed.empty();
+    if (!segments_.empty() && !edges) {
+        Segment& last = segments_.back();
+        if (last.dt == dt && last.input.held == frame.held && last.input.axes == frame.axes) {
+            ++last.ticks;
+            return;
+        }
+    }
+    segments_.push_back(Segment{1, dt, frame});
+}
+
+std::string RideRecorder::ToText() const {
+    std::string text = "{\"settings\": " + settings_.dump() + ",\n \"segments\": [";
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        const Segment& s = segments_[i];
+        Json j;
+        j["ticks"] = s.ticks;
+        j["dt"] = s.dt;
+        if (!s.input.held.empty()) j["hold"] = s.input.held;
+        if (!s.input.axes.empty()) {
+            Json axes = Json::object();
+            for (const auto& [name, value] : s.input.axes)
+                axes[name] = value;
+            j["axes"] = axes;
+        }
+        // Both kinds of double edge are a press and a release within the frame; the held sets of this
+        // frame and the one before tell the replay which came first.
+        std::set<std::string> both(s.input.pressedAndReleased.begin(), s.input.pressedAndReleased.end());
+        both.insert(s.input.releasedAndPressed.begin(), s.input.releasedAndPressed.end());
+        if (!both.empty()) {
+            j["pressed"] = both;
+            j["released"] = both;
+        }
+        text += (i ? ",\n  " : "\n  ") + j.dump();
+    }
+    text += "\n ]}\n";
+    return text;
+}
+
+Status RideRecorder::Save(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << ToText();
+    out.close();
+    if (!out) return LoadError{path + ": cannot write the recording"};
+    return Success();
+}
+
+} // namespace kt

@@ -1,0 +1,53 @@
+// Records a ride played with real devices as a ride script (SimScript.h), which `kickturn sim` and
+// `kickturn --input` play back as the same ride, frame for frame.
+//
+// Each engine frame is one tick: its real frame time as "dt" (exactly as passed to Engine::Frame), the
+// actions held at its end, the raw axes, and the edges the held sets cannot show (a press and release
+// within the frame lists the action under both "pressed" and "released"). A frame equal to the one before
+// in dt, held actions and axes, with no such edges, adds a tick to that frame's segment. Numbers are
+// written so that they read back bit for bit. "settings" holds the values of kRideSettings as the store
+// had them when the ride began, so that the replay, which writes them into a fresh store, starts the same.
+#pragma once
+
+#include "engine/core/Result.h"
+#include "engine/input/ScriptedDevice.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kt {
+
+class SettingsStore;
+
+class RideRecorder {
+public:
+    // The settings keys that change how a ride goes: the rider's hardcore mode, the body, the tutorials
+    // and the level flow. Keys of the player's online identity are never recorded.
+    static constexpr std::array<std::string_view, 8> kRideSettings = {
+        "Hardcore",      "Body",        "MusicOff",      "TutKeyboard",
+        "TutController", "TutOverride", "SelectedLevel", "UnlockedLevels"};
+
+    void ReadSettings(const SettingsStore& settings);
+    void AddFrame(double dt, const FrameInput& frame);
+
+    long long frames() const { return frames_; }
+    size_t segmentCount() const { return segments_.size(); }
+    // The script: one segment to a line.
+    std::string ToText() const;
+    Status Save(const std::string& path) const;
+
+private:
+    struct Segment {
+        int ticks = 0;
+        double dt = 0.0;
+        FrameInput input; // its edges apply to the segment's first frame
+    };
+    nlohmann::ordered_json settings_ = nlohmann::ordered_json::object();
+    std::vector<Segment> segments_;
+    long long frames_ = 0;
+};
+
+} // namespace kt

@@ -1,0 +1,39 @@
+// Plays a ride script into the running engine, one frame at a time: the headless runner and the
+// windowed game (`kickturn --input`) both drive their frames through it, so one script is one ride,
+// frame for frame, wherever it plays.
+//
+// Before the scene loads, WriteSettings puts the script's settings into the store. Then, before each
+// engine frame, Next applies the frame's segment's field sets (at the segment's first frame), sets the
+// scripted device's frame and gives the frame time to pass to Engine::Frame. Segments of 0 ticks are
+// skipped whole, their field sets too.
+#pragma once
+
+#include "app/sim/SimScript.h"
+#include "engine/core/Result.h"
+
+#include <cstddef>
+
+namespace kt {
+
+class ScriptedDevice;
+class SettingsStore;
+
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(const SimScript& script) : script_(script) {}
+
+    void WriteSettings(SettingsStore& settings) const;
+    bool done() const;
+    // Sets up the next frame; its frame time, or the error of a field set (the ride should stop).
+    Result<double> Next(ScriptedDevice& device);
+
+private:
+    void SkipEmpty();
+
+    const SimScript& script_;
+    size_t segment_ = 0;
+    int tick_ = 0;
+    FrameInput previous_;
+};
+
+} // namespace kt
