@@ -7,6 +7,7 @@
 #include "app/sim/SimScript.h"
 #include "app/sim/SimTrace.h"
 #include "app/sim/TempDir.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DataDir.h"
 #include "engine/services/Log.h"
+#include "game/sounds/GameSounds.h"
 
 #include <SDL.h>
 
@@ -151,6 +153,11 @@ int RunGame(const GameOptions& options) {
         }
         renderer.SetBackend(std::move(gl));
         renderer.SetDrawableSize(window->drawableSize());
+
+        // Sound: the default device, else the silent loopback output; the game's clips and music.
+        AudioSystem& audio = engine.Service<AudioSystem>();
+        audio.Open();
+        if (Status sounds = RegisterGameSounds(audio); !sounds) BackendLog::Error("audio: ", sounds.error().message);
 
         // From here on as the headless runner does it (SimRunner.cpp), so that a script gives its trace.
         ScopedLogSink traceSink(trace.MakeLogSink());

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
+#include "engine/platform/BackendLog.h"
 #include "engine/services/Log.h"
 
 #include <AL/al.h>
@@ -182,7 +183,7 @@ struct AudioSystem::Impl {
             const std::string_view mode(env);
             if (mode == "loopback") options.loopbackOnly = true;
             if (mode == "none") {
-                Log::Warning("audio: KICKTURN_AUDIO=none: no output; sources keep their state without sound");
+                BackendLog::Warning("audio: KICKTURN_AUDIO=none: no output; sources keep their state without sound");
                 return;
             }
         }
@@ -191,21 +192,21 @@ struct AudioSystem::Impl {
                                             : "sound device '" + options.deviceName + "'";
         if (!options.loopbackOnly && OpenDevice(options.deviceName)) {
             const ALCchar* spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-            Log::Info("audio: playing through '", spec ? spec : "?", "' at ", rate, " Hz");
+            BackendLog::Info("audio: playing through '", spec ? spec : "?", "' at ", rate, " Hz");
         } else if (options.loopbackOnly || options.loopbackFallback) {
             if (OpenLoopback(options.loopbackSampleRate)) {
                 if (options.loopbackOnly)
-                    Log::Info("audio: loopback output at ", rate,
+                    BackendLog::Info("audio: loopback output at ", rate,
                               " Hz, rendered each frame; no sound card is used");
                 else
-                    Log::Warning("audio: could not open ", deviceLabel,
+                    BackendLog::Warning("audio: could not open ", deviceLabel,
                                  "; sound is rendered silently through the loopback device at ", rate, " Hz");
             } else {
-                Log::Warning(
+                BackendLog::Warning(
                     "audio: no sound device and no loopback device; sources keep their state without sound");
             }
         } else {
-            Log::Warning("audio: could not open ", deviceLabel, "; sources keep their state without sound");
+            BackendLog::Warning("audio: could not open ", deviceLabel, "; sources keep their state without sound");
         }
         if (!context) return;
         alcMakeContextCurrent(context);
@@ -256,7 +257,7 @@ struct AudioSystem::Impl {
         alGenBuffers(1, &buffer);
         if (alGetError() != AL_NO_ERROR) {
             if (WarnOnce("buffers"))
-                Log::Warning("audio: the device refuses more sound buffers; clip '", clip->name,
+                BackendLog::Warning("audio: the device refuses more sound buffers; clip '", clip->name,
                              "' is silent");
             return 0;
         }
@@ -275,7 +276,7 @@ struct AudioSystem::Impl {
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
             if (WarnOnce("upload:" + clip->name))
-                Log::Warning("audio: the device refused clip '", clip->name, "'; it is silent");
+                BackendLog::Warning("audio: the device refused clip '", clip->name, "'; it is silent");
             return 0;
         }
         buffers.emplace(clip.get(), std::make_pair(clip, buffer));
@@ -308,7 +309,7 @@ struct AudioSystem::Impl {
         if (name.empty()) return nullptr;
         auto clip = owner.clips_.Find(name);
         if (!clip && WarnOnce("unknown:" + name))
-            Log::Warning("audio: unknown clip '", name, "' (audio source on '", source.gameObject().name(),
+            BackendLog::Warning("audio: unknown clip '", name, "' (audio source on '", source.gameObject().name(),
                          "'); it plays silence");
         return clip;
     }
@@ -321,7 +322,7 @@ struct AudioSystem::Impl {
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) {
             if (WarnOnce("sources"))
-                Log::Warning("audio: the device has no more sources; some sounds are not heard");
+                BackendLog::Warning("audio: the device has no more sources; some sounds are not heard");
             return 0;
         }
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -533,7 +534,7 @@ struct AudioSystem::Impl {
         if (!clip) return;
         if (clip->isStreamed()) {
             if (WarnOnce("streamed-oneshot:" + clip->name))
-                Log::Warning("audio: clip '", clip->name, "' is streamed and cannot be played as a one-shot");
+                BackendLog::Warning("audio: clip '", clip->name, "' is streamed and cannot be played as a one-shot");
             return;
         }
         const ALuint buffer = BufferFor(clip);

@@ -38,4 +38,18 @@ private:
     }
 };
 
+// Captures the back ends' lines for the lifetime of the scope (tests).
+class ScopedBackendLogCapture {
+public:
+    ScopedBackendLogCapture() : sink_(std::make_shared<CaptureLogSink>()) { BackendLog::AddSink(sink_); }
+    ~ScopedBackendLogCapture() { BackendLog::RemoveSink(sink_.get()); }
+    ScopedBackendLogCapture(const ScopedBackendLogCapture&) = delete;
+    ScopedBackendLogCapture& operator=(const ScopedBackendLogCapture&) = delete;
+    CaptureLogSink& sink() { return *sink_; }
+    const std::vector<CaptureLogSink::Entry>& entries() const { return sink_->entries; }
+
+private:
+    std::shared_ptr<CaptureLogSink> sink_;
+};
+
 } // namespace kt

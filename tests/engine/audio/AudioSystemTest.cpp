@@ -1,6 +1,7 @@
 // The audio system on OpenAL Soft's loopback device: what the sources say reaches the device sources,
 // and what the device does (play out, render samples) comes back to the sources.
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/BackendLog.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/World.h"
@@ -78,7 +79,7 @@ protected:
     }
     float RenderedRms() const { return synth::Rms(audio.renderedSamples()); }
 
-    ScopedLogCapture log;
+    ScopedBackendLogCapture log; // the audio output writes to the back ends' log, never a ride's trace
     Engine engine{test::Options()};
     AudioSystem& audio = engine.Service<AudioSystem>();
 };
@@ -341,7 +342,7 @@ TEST(AudioSystemOutput, FallsBackToLoopbackThenToStateOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         if (c.env) setenv("KICKTURN_AUDIO", c.env, 1);
-        ScopedLogCapture log;
+        ScopedBackendLogCapture log;
         Engine engine(test::Options());
         AudioSystem& audio = engine.Service<AudioSystem>();
         AudioOutputOptions options;
