@@ -39,11 +39,8 @@ AnimatorPlayback::AnimatorPlayback(Animator& animator, std::shared_ptr<const Ani
     if (previous)
         for (const Binding& old : previous->bindings_) {
             if (!old.hasBind) continue;
-            const int b = BindingFor(old.path);
-            Binding& binding = bindings_[static_cast<size_t>(b)];
-            binding.target = old.target;
-            binding.bind = old.bind;
-            binding.hasBind = true;
+            Binding& binding = bindings_[static_cast<size_t>(BindingFor(old.path))];
+            if (binding.found && binding.target.id() == old.target.id()) binding.bind = old.bind;
         }
     // Bind every clip the controller names as things stand, so that the bones are found up front.
     for (Layer& layer : layers_)
@@ -114,13 +111,13 @@ int AnimatorPlayback::BindingFor(const std::string& path) {
     const int index = static_cast<int>(bindings_.size());
     bindings_.push_back(Binding{path, {}, nullptr, {}, false, false, false});
     bindingOf_.emplace(path, index);
+    BindOne(bindings_.back());
     for (Pose* pose : {&target_, &source_, &blend_, &final_})
         Resize(*pose);
     for (Layer& layer : layers_) {
         Resize(layer.pose);
         Resize(layer.snapshot);
     }
-    rebind_ = true;
     return index;
 }
 
@@ -149,28 +146,31 @@ void AnimatorPlayback::CheckBindings() {
 
 void AnimatorPlayback::Bind() {
     rebind_ = false;
+    for (Binding& b : bindings_)
+        BindOne(b);
+}
+
+void AnimatorPlayback::BindOne(Binding& b) {
     Transform& root = animator_.transform();
-    for (Binding& b : bindings_) {
-        Transform* t = root.Find(b.path);
-        if (!t || t == &root) {
-            b.found = false;
-            b.target.Reset();
-            if (!b.warned) {
-                b.warned = true;
-                Log::Warning("animator on '", animator_.gameObject().name(), "': no bone '", b.path, "'");
-            }
-            continue;
+    Transform* t = root.Find(b.path);
+    if (!t || t == &root) {
+        b.found = false;
+        b.target.Reset();
+        if (!b.warned) {
+            b.warned = true;
+            Log::Warning("animator on '", animator_.gameObject().name(), "': no bone '", b.path, "'");
         }
-        // A bone seen before keeps its bind pose; a new object (a swapped body) brings its own.
-        if (!b.hasBind || b.target.id() != t->id()) {
-            b.bind = BonePose{t->localRotation(), t->localPosition()};
-            b.hasBind = true;
-        }
-        b.target = t;
-        b.parent = t->parent();
-        b.found = true;
-        b.warned = false;
+        return;
     }
+    // A bone seen before keeps its bind pose; a new object (a swapped body) brings its own.
+    if (!b.hasBind || b.target.id() != t->id()) {
+        b.bind = BonePose{t->localRotation(), t->localPosition()};
+        b.hasBind = true;
+    }
+    b.target = t;
+    b.parent = t->parent();
+    b.found = true;
+    b.warned = false;
 }
 
 // ---- Clips -------------------------------------------------------------------------------------------

@@ -110,6 +110,7 @@ private:
     void CacheParameters();
     void CheckBindings();
     void Bind();
+    void BindOne(Binding& binding);
     int BindingFor(const std::string& path);
     void Refresh(Motion& motion);
     float StateLength(size_t layer, int state);
@@ -129,7 +130,7 @@ private:
     std::map<std::string, int, std::less<>> bindingOf_;
     Pose target_, source_, blend_, final_;
     uint32_t valuesVersion_ = ~0u;
-    bool rebind_ = true;
+    bool rebind_ = false;
 };
 
 } // namespace kt
