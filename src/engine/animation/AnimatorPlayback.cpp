@@ -185,12 +185,13 @@ void AnimatorPlayback::Refresh(Motion& motion) {
     motion.resolved = true;
     motion.clipName.assign(wanted);
     motion.clip.reset();
+    motion.error.clear();
     motion.trackBinding.clear();
     if (wanted.empty()) return;
     auto loaded = LoadAnimationClip(motion.clipName);
     if (!loaded) {
-        if (animator_.warned_.insert("clip:" + motion.clipName).second)
-            Log::Warning("animator on '", animator_.gameObject().name(), "': ", loaded.error().message);
+        // Said when the state plays, not now: a placeholder may get its clip before it is needed.
+        motion.error = loaded.error().message;
         return;
     }
     motion.clip = std::move(loaded).value();
@@ -219,7 +220,11 @@ void AnimatorPlayback::SampleMotion(Motion& motion, const AnimatorController::St
                                     Pose& out) {
     Refresh(motion);
     const AnimationClip* clip = motion.clip.get();
-    if (!clip) return;
+    if (!clip) {
+        if (!motion.error.empty() && animator_.warned_.insert("clip:" + motion.clipName).second)
+            Log::Warning("animator on '", animator_.gameObject().name(), "': ", motion.error);
+        return;
+    }
     const bool looping = state.loop == AnimatorController::State::Loop::FromClip
                              ? clip->loop
                              : state.loop == AnimatorController::State::Loop::Loop;

@@ -82,6 +82,7 @@ private:
         std::string clipName;                     // what the placeholder resolved to
         bool resolved = false;
         std::shared_ptr<const AnimationClip> clip;
+        std::string error;             // why the clip did not load, said once when the state plays
         std::vector<int> trackBinding; // binding index per clip track
     };
     struct StateSlot {
