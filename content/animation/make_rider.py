@@ -354,37 +354,37 @@ def two_bone(root_pos, root_parent_rot, target, pole, l1, l2):
     angle = math.degrees(math.atan2(-lower_dir[2], -lower_dir[1]))
     return upper, euler(angle, 0, 0)
 
-def pose(spec):
+def pose(desc):
     """Local (rotation, position) of every bone for a pose description (see RIDE for the keys)."""
     local = {b: (bind_rotation(b), OFFSET[b]) for b, _, _ in BONES}
-    board_pos = tuple(spec.get("board_pos", (0, 0, 0)))
-    board_rot = euler(*spec.get("board_rot", (0, 0, 0)))
+    board_pos = tuple(desc.get("board_pos", (0, 0, 0)))
+    board_rot = euler(*desc.get("board_rot", (0, 0, 0)))
     local["Board"] = (board_rot, board_pos)
-    hips = add(board_pos, spec["hips"])
-    local["Hips"] = (qmul(HIPS_TURN, euler(*spec.get("body", (0, 0, 0)))), hips)
+    hips = add(board_pos, desc["hips"])
+    local["Hips"] = (qmul(HIPS_TURN, euler(*desc.get("body", (0, 0, 0)))), hips)
     for bone in ("Spine", "Chest", "Neck", "Head", "ShoulderL", "ShoulderR"):
-        local[bone] = (euler(*spec.get(bone, (0, 0, 0))), OFFSET[bone])
+        local[bone] = (euler(*desc.get(bone, (0, 0, 0))), OFFSET[bone])
     board_to_model = lambda p: add(board_pos, rotate(board_rot, p))
     # Legs: ankles on the board, feet flat on it.
     for side, (upper, lower, foot) in LEG_CHAIN.items():
-        fx, fz, yaw = spec["feet"][side]
-        lift = spec.get("foot_lift", {}).get(side, 0.0)
+        fx, fz, yaw = desc["feet"][side]
+        lift = desc.get("foot_lift", {}).get(side, 0.0)
         ankle = board_to_model((fx, DECK_TOP + ANKLE_HEIGHT + lift, fz))
         hips_pos, hips_rot = world_of(local, "Hips")
         root = add(hips_pos, rotate(hips_rot, OFFSET[upper]))
         # Knees point where the description says in the body's frame on the board (not the pitched hips'),
         # so that a rider folded over a grab still brings the knees up rather than under the deck.
-        knee_dir = spec.get("knees", {}).get(side, (0.0, 0.0, 1.0))
+        knee_dir = desc.get("knees", {}).get(side, (0.0, 0.0, 1.0))
         pole = rotate(qmul(board_rot, HIPS_TURN), unit(knee_dir))
         up, low = two_bone(root, hips_rot, ankle, pole, THIGH, SHIN)
         local[upper] = (up, OFFSET[upper])
         local[lower] = (low, OFFSET[lower])
         _, shin_rot = world_of(local, lower)
-        foot_world = qmul(qmul(board_rot, HIPS_TURN), euler(spec.get("foot_pitch", {}).get(side, 0.0), yaw, 0))
+        foot_world = qmul(qmul(board_rot, HIPS_TURN), euler(desc.get("foot_pitch", {}).get(side, 0.0), yaw, 0))
         local[foot] = (qmul(qinv(shin_rot), foot_world), OFFSET[foot])
     # Arms: joint angles, or a hand target on the board (a grab) or in the model frame.
     for side, (shoulder, upper, lower, hand) in ARM_CHAIN.items():
-        arm = spec["arms"][side]
+        arm = desc["arms"][side]
         if "grab" in arm or "reach" in arm:
             if "grab" in arm:
                 point = board_to_model(arm["grab"])
@@ -504,44 +504,44 @@ KNEES = {"L": (-0.35, 0.0, 1.0), "R": (0.35, 0.0, 1.0)}
 TUCKED_KNEES = {"L": (-0.3, 0.7, 1.0), "R": (0.3, 0.7, 1.0)}
 ARMS_OUT = {"L": {"upper": (-10, 0, -38), "lower": (-22, 0, 0)}, "R": {"upper": (-5, 0, 36), "lower": (-25, 0, 0)}}
 
-def spec(**kw):
+def describe(**kw):
     base = {"hips": (-0.04, 0.89, 0.0), "body": (12, 0, 0), "Spine": (4, -4, 0), "Chest": (4, -8, 0),
             "Neck": (-2, -30, 0), "Head": (-6, -38, 0), "ShoulderL": (0, 0, 0), "ShoulderR": (0, 0, 0),
             "feet": FEET, "knees": KNEES, "arms": ARMS_OUT}
     base.update(kw)
     return base
 
-RIDE = spec()
-RIDE_LOW = spec(hips=(-0.04, 0.875, 0.0), arms={"L": {"upper": (-12, 0, -40), "lower": (-24, 0, 0)},
+RIDE = describe()
+RIDE_LOW = describe(hips=(-0.04, 0.875, 0.0), arms={"L": {"upper": (-12, 0, -40), "lower": (-24, 0, 0)},
                                                "R": {"upper": (-7, 0, 38), "lower": (-27, 0, 0)}})
-CROUCH = spec(hips=(-0.09, 0.64, 0.0), body=(30, 0, 0), Spine=(8, -4, 0), Chest=(6, -8, 0), Neck=(-14, -28, 0),
+CROUCH = describe(hips=(-0.09, 0.64, 0.0), body=(30, 0, 0), Spine=(8, -4, 0), Chest=(6, -8, 0), Neck=(-14, -28, 0),
               Head=(-14, -36, 0), arms={"L": {"upper": (-35, 0, -30), "lower": (-35, 0, 0)},
                                         "R": {"upper": (-30, 0, 28), "lower": (-38, 0, 0)}})
-CROUCH_LOW = spec(**{**CROUCH, "hips": (-0.09, 0.625, 0.0)})
-PUMPED = spec(hips=(-0.08, 0.70, 0.0), body=(26, 0, 0), Spine=(8, 0, 0), Chest=(8, -6, 0), Neck=(-12, -28, 0),
+CROUCH_LOW = describe(**{**CROUCH, "hips": (-0.09, 0.625, 0.0)})
+PUMPED = describe(hips=(-0.08, 0.70, 0.0), body=(26, 0, 0), Spine=(8, 0, 0), Chest=(8, -6, 0), Neck=(-12, -28, 0),
               Head=(-12, -36, 0), arms={"L": {"upper": (28, 0, -22), "lower": (-30, 0, 0)},
                                         "R": {"upper": (32, 0, 20), "lower": (-30, 0, 0)}})
-KICKTURN = spec(hips=(-0.05, 0.86, -0.07), body=(10, -12, -6), Spine=(4, -12, 0), Chest=(2, -22, 0),
+KICKTURN = describe(hips=(-0.05, 0.86, -0.07), body=(10, -12, -6), Spine=(4, -12, 0), Chest=(2, -22, 0),
                 Neck=(-4, -24, 0), Head=(-6, -30, 0),
                 knees={"L": (-0.6, 0.0, 1.0), "R": (0.3, 0.0, 1.0)}, foot_lift={"L": 0.0},
                 arms={"L": {"upper": (-35, 0, -55), "lower": (-30, 0, 0)},
                       "R": {"upper": (20, 0, 50), "lower": (-20, 0, 0)}})
-KICKTURN_B = spec(**{**KICKTURN, "Chest": (2, -30, 0), "arms": {"L": {"upper": (-45, 0, -50), "lower": (-34, 0, 0)},
+KICKTURN_B = describe(**{**KICKTURN, "Chest": (2, -30, 0), "arms": {"L": {"upper": (-45, 0, -50), "lower": (-34, 0, 0)},
                                                                 "R": {"upper": (26, 0, 46), "lower": (-24, 0, 0)}}})
-POP = spec(hips=(-0.02, 0.99, 0.0), body=(2, 0, 0), Spine=(0, -4, 0), Chest=(-2, -8, 0), Neck=(-6, -30, 0),
+POP = describe(hips=(-0.02, 0.99, 0.0), body=(2, 0, 0), Spine=(0, -4, 0), Chest=(-2, -8, 0), Neck=(-6, -30, 0),
            Head=(-8, -36, 0), arms={"L": {"upper": (-70, 0, -30), "lower": (-15, 0, 0)},
                                     "R": {"upper": (-60, 0, 30), "lower": (-15, 0, 0)}})
-LOADED = spec(hips=(-0.08, 0.72, 0.0), body=(24, 0, 0), Neck=(-10, -28, 0), Head=(-12, -36, 0),
+LOADED = describe(hips=(-0.08, 0.72, 0.0), body=(24, 0, 0), Neck=(-10, -28, 0), Head=(-12, -36, 0),
               arms={"L": {"upper": (30, 0, -20), "lower": (-20, 0, 0)}, "R": {"upper": (34, 0, 20), "lower": (-20, 0, 0)}})
-AIR = spec(hips=(-0.07, 0.64, 0.0), body=(20, 0, 0), Spine=(6, -4, 0), Chest=(4, -10, 0),
+AIR = describe(hips=(-0.07, 0.64, 0.0), body=(20, 0, 0), Spine=(6, -4, 0), Chest=(4, -10, 0),
            Neck=(-10, -28, 0), Head=(-12, -36, 0),
            arms={"L": {"upper": (-25, 0, -55), "lower": (-30, 0, 0)}, "R": {"upper": (-20, 0, 55), "lower": (-30, 0, 0)}})
-AIR_B = spec(**{**AIR, "hips": (-0.07, 0.655, 0.0),
+AIR_B = describe(**{**AIR, "hips": (-0.07, 0.655, 0.0),
                 "arms": {"L": {"upper": (-28, 0, -60), "lower": (-26, 0, 0)}, "R": {"upper": (-22, 0, 60), "lower": (-26, 0, 0)}}})
-ABSORB = spec(hips=(-0.1, 0.6, 0.0), body=(34, 0, 0), Spine=(10, -4, 0), Chest=(8, -8, 0), Neck=(-16, -28, 0),
+ABSORB = describe(hips=(-0.1, 0.6, 0.0), body=(34, 0, 0), Spine=(10, -4, 0), Chest=(8, -8, 0), Neck=(-16, -28, 0),
               Head=(-16, -36, 0), arms={"L": {"upper": (-45, 0, -35), "lower": (-30, 0, 0)},
                                         "R": {"upper": (-40, 0, 35), "lower": (-30, 0, 0)}})
-CRASH = spec(hips=(-0.12, 0.8, 0.05), body=(-24, -20, 18), Spine=(-10, 0, 6), Chest=(-8, 10, 0), Neck=(10, -10, 0),
+CRASH = describe(hips=(-0.12, 0.8, 0.05), body=(-24, -20, 18), Spine=(-10, 0, 6), Chest=(-8, 10, 0), Neck=(10, -10, 0),
              Head=(14, -20, 0), knees={"L": (-0.2, 0.3, 1.0), "R": (0.4, 0.3, 1.0)}, foot_lift={"L": 0.06, "R": 0.02},
              arms={"L": {"upper": (-150, 0, -40), "lower": (-40, 0, 0)}, "R": {"upper": (-120, 0, 60), "lower": (-50, 0, 0)}})
 
@@ -553,7 +553,7 @@ def grab(hand, point, board_rot=(0, 0, 0), lift=0.25, hips=(-0.1, 0.46, 0.0), bo
     arms = {hand: {"grab": point, "elbow": elbow or ((-0.6, 0.1, -0.6) if hand == "L" else (0.6, 0.1, -0.6))},
             other: free or ({"upper": (-40, 0, 70), "lower": (-30, 0, 0)} if other == "R"
                             else {"upper": (-50, 0, -70), "lower": (-30, 0, 0)})}
-    return spec(board_pos=(0, lift, 0), board_rot=board_rot, hips=hips, body=body, Spine=spine, Chest=chest,
+    return describe(board_pos=(0, lift, 0), board_rot=board_rot, hips=hips, body=body, Spine=spine, Chest=chest,
                 Neck=(head[0] / 2, head[1] * 0.8, 0), Head=head, arms=arms, knees=knees or TUCKED_KNEES)
 
 EDGE = 0.1  # half the deck's width
@@ -585,7 +585,7 @@ def board_on(contact, pitch=0.0):
 def grind(contact, pitch=0.0, hips=(-0.06, 0.78, 0.0), body=(16, 0, 0), chest=(4, -10, 0), head=(-8, -36, 0),
           arms=None, knees=None):
     pos, rot = board_on(contact, pitch)
-    return spec(board_pos=pos, board_rot=rot, hips=hips, body=body, Chest=chest, Neck=(head[0] / 2, head[1] * 0.8, 0),
+    return describe(board_pos=pos, board_rot=rot, hips=hips, body=body, Chest=chest, Neck=(head[0] / 2, head[1] * 0.8, 0),
                 Head=head, knees=knees or KNEES,
                 arms=arms or {"L": {"upper": (-15, 0, -62), "lower": (-25, 0, 0)},
                               "R": {"upper": (-10, 0, 60), "lower": (-25, 0, 0)}})
@@ -687,17 +687,17 @@ def write(path, value):
     with open(path, "w") as f:
         f.write(dumps(value) + "\n")
 
-def spec_lerp(a, b, t):
+def desc_lerp(a, b, t):
     """A pose description between two others: numbers blend, anything else comes from the nearer one."""
     if isinstance(a, (int, float)) and isinstance(b, (int, float)):
         return a + (b - a) * t
     if isinstance(a, (tuple, list)) and isinstance(b, (tuple, list)) and len(a) == len(b):
-        return tuple(spec_lerp(x, y, t) for x, y in zip(a, b))
+        return tuple(desc_lerp(x, y, t) for x, y in zip(a, b))
     if isinstance(a, dict) and isinstance(b, dict):
         keys = list(a) + [k for k in b if k not in a]
         if set(a) != set(b) and ("grab" in a or "grab" in b or "upper" in a or "upper" in b):
             return a if t < 0.5 else b
-        return {k: spec_lerp(a[k], b[k], t) if k in a and k in b else (a[k] if k in a else b[k]) for k in keys}
+        return {k: desc_lerp(a[k], b[k], t) if k in a and k in b else (a[k] if k in a else b[k]) for k in keys}
     return a if t < 0.5 else b
 
 STEP = 0.05  # seconds between keys of a clip whose pose changes a lot, so that the blend between IK'd
@@ -710,7 +710,7 @@ def dense(keys):
         n = max(1, math.ceil((t1 - t0) / STEP - 1e-9))
         for i in range(1, n + 1):
             u = i / n
-            out.append((t0 + (t1 - t0) * u, b if i == n else spec_lerp(a, b, u * u * (3 - 2 * u))))
+            out.append((t0 + (t1 - t0) * u, b if i == n else desc_lerp(a, b, u * u * (3 - 2 * u))))
     return out
 
 def main():
