@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace kt {
 
@@ -78,6 +79,13 @@ private:
     std::optional<std::string> error_;
 };
 
+// A number as a person would write it: 0.2, not 0.200000.
+std::string Num(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 std::string Index(const std::string& pointer, size_t i) { return pointer + "/" + std::to_string(i); }
 std::string Key(const std::string& pointer, std::string_view key) {
     return pointer + "/" + JsonPointerEscape(key);
@@ -146,12 +154,11 @@ bool ReadChannel(Reader& r, const Json& j, const std::string& pointer, const std
         if (!r.Number(k[0], Index(at, 0), keyEntry, key.time)) return false;
         if (key.time < 0.0f || key.time > length + 1e-5f)
             return r.Fail(Index(at, 0), keyEntry,
-                          "time " + std::to_string(key.time) + " lies outside the clip (0.." +
-                              std::to_string(length) + ")");
+                          "time " + Num(key.time) + " lies outside the clip (0.." + Num(length) + ")");
         if (!keys.empty() && !(key.time > keys.back().time))
             return r.Fail(Index(at, 0), keyEntry,
-                          "time " + std::to_string(key.time) + " is not after the previous key's " +
-                              std::to_string(keys.back().time));
+                          "time " + Num(key.time) + " is not after the previous key's " +
+                              Num(keys.back().time));
         if (!read(k[1], Index(at, 1), keyEntry, key.value)) return false;
         keys.push_back(key);
     }

@@ -32,7 +32,7 @@ constexpr Finish kFinishes[] = {
 };
 
 // Every parameter that shapes the mesh, as numbers, so that equal shapes compare equal.
-using MeshKey = std::array<float, 23>;
+using MeshKey = std::array<float, 22>;
 
 std::map<MeshKey, std::weak_ptr<Mesh>>& Meshes() {
     static std::map<MeshKey, std::weak_ptr<Mesh>> meshes;
@@ -50,29 +50,12 @@ MeshPtr ShapeMesh::BuildMesh() const {
     const int around = std::clamp(segments, 3, 64);
     const int poles = std::clamp(rings > 0 ? rings : around / 2, 2, 64);
     const glm::quat q = glm::normalize(offsetRotation);
-    const MeshKey key = {static_cast<float>(shape),
-                         size.x,
-                         size.y,
-                         size.z,
-                         radius,
-                         height,
-                         static_cast<float>(around),
-                         static_cast<float>(poles),
-                         scale.x,
-                         scale.y,
-                         scale.z,
-                         color.r,
-                         color.g,
-                         color.b,
-                         color.a,
-                         offsetPosition.x,
-                         offsetPosition.y,
-                         offsetPosition.z,
-                         q.x,
-                         q.y,
-                         q.z,
-                         q.w,
-                         0.0f};
+    // clang-format off
+    const MeshKey key = {static_cast<float>(shape), size.x, size.y, size.z, radius, height,
+                         static_cast<float>(around), static_cast<float>(poles), scale.x, scale.y, scale.z,
+                         color.r, color.g, color.b, color.a, offsetPosition.x, offsetPosition.y, offsetPosition.z,
+                         q.x, q.y, q.z, q.w};
+    // clang-format on
     auto& cache = Meshes();
     if (auto it = cache.find(key); it != cache.end())
         if (MeshPtr shared = it->second.lock()) return shared;

@@ -63,8 +63,8 @@ TEST_F(AnimationData, MalformedFilesNameTheFileLineAndEntry) {
         {"clip",
          "{\"length\": 1, \"bones\": {\n \"Model/Hips\": {\"rotation\": [[0.5, [0, 0, 0]],\n [0.2, [0, 0, "
          "0]]]}}}",
-         "clips/Bad.json:3: bone 'Model/Hips' rotation key 1: time 0.200000 is not after the previous "
-         "key's 0.500000"},
+         "clips/Bad.json:3: bone 'Model/Hips' rotation key 1: time 0.2 is not after the previous key's "
+         "0.5"},
         {"clip", "{\"length\": 1, \"bones\": {\n \"Model/Hips\": {\"rotation\": [[0, [0, 0]]]}}}",
          "clips/Bad.json:2: bone 'Model/Hips' rotation key 0: expected Euler degrees [x, y, z] or a "
          "quaternion [x, y, z, w], got a list"},
