@@ -17,7 +17,9 @@ class AnimatorOverrideController {
 public:
     // The clip that plays for `placeholder`: its override, or the placeholder itself.
     AnimationClipRef Get(std::string_view placeholder) const;
-    void Set(const std::string& placeholder, AnimationClipRef clip) { overrides[placeholder] = std::move(clip); }
+    void Set(const std::string& placeholder, AnimationClipRef clip) {
+        overrides[placeholder] = std::move(clip);
+    }
     bool Has(std::string_view placeholder) const { return overrides.find(placeholder) != overrides.end(); }
 
     std::map<std::string, AnimationClipRef, std::less<>> overrides; // by placeholder name, sorted

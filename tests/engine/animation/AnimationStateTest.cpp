@@ -37,13 +37,15 @@ TEST_F(AnimationState, AssetsLoadOnceAndReportTheirErrors) {
 
     auto broken = LoadAsset<AssetDemo>("broken");
     ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().message, "data/assetdemo/broken.json:2: field 'label': expected a string, got a number");
+    EXPECT_EQ(broken.error().message,
+              "data/assetdemo/broken.json:2: field 'label': expected a string, got a number");
     EXPECT_FALSE(LoadAsset<AssetDemo>("missing"));
 }
 
 TEST_F(AnimationState, AnimatorKeepsDeclaredParametersByType) {
     Animator* animator = GameObject::Create("rider")->AddComponent<Animator>();
-    animator->parameters = {{"State", AnimatorParameter::Type::Int}, {"Compression", AnimatorParameter::Type::Float},
+    animator->parameters = {{"State", AnimatorParameter::Type::Int},
+                            {"Compression", AnimatorParameter::Type::Float},
                             {"Grounded", AnimatorParameter::Type::Bool, 0, 0, true},
                             {"Land", AnimatorParameter::Type::Trigger}};
     animator->OnValidate();
