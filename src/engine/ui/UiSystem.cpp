@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace kt {
 
@@ -64,6 +66,28 @@ bool InsideQuad(glm::vec2 p, const std::array<glm::vec2, 4>& q) {
 }
 
 PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+
+// What a component is to the layout. A dynamic_cast per component and kind would cost more than the
+// whole layout, so the answer is kept per registered type (a component's type never changes); types
+// not registered are asked every time.
+enum LayoutKind : uint8_t { kRect = 1, kGroup = 2, kMask = 4, kFitter = 8, kGraphic = 16, kSelectable = 32, kHandler = 64 };
+
+uint8_t KindsOf(Component& c) {
+    static std::unordered_map<const TypeInfo*, uint8_t> byType;
+    const TypeInfo* type = c.typeInfo();
+    if (type)
+        if (auto it = byType.find(type); it != byType.end()) return it->second;
+    uint8_t kinds = 0;
+    if (dynamic_cast<RectTransform*>(&c)) kinds |= kRect;
+    if (dynamic_cast<CanvasGroup*>(&c)) kinds |= kGroup;
+    if (dynamic_cast<RectMask*>(&c)) kinds |= kMask;
+    if (dynamic_cast<ContentSizeFitter*>(&c)) kinds |= kFitter;
+    if (dynamic_cast<Graphic*>(&c)) kinds |= kGraphic;
+    if (dynamic_cast<Selectable*>(&c)) kinds |= kSelectable;
+    if (dynamic_cast<PointerHandler*>(&c)) kinds |= kHandler;
+    if (type) byType.emplace(type, kinds);
+    return kinds;
+}
 
 } // namespace
 
@@ -148,12 +172,16 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
     CanvasGroup* group = nullptr;
     RectMask* mask = nullptr;
     ContentSizeFitter* fitter = nullptr;
+    uint8_t present = 0;
     for (const auto& component : object.components()) {
         Component* c = component.get();
-        if (auto* r = dynamic_cast<RectTransform*>(c)) rt = r;
-        else if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled()) group = g;
-        else if (auto* m = dynamic_cast<RectMask*>(c); m && m->enabled()) mask = m;
-        else if (auto* f = dynamic_cast<ContentSizeFitter*>(c); f && f->enabled()) fitter = f;
+        const uint8_t kinds = KindsOf(*c);
+        present |= kinds;
+        if (kinds & kRect) rt = static_cast<RectTransform*>(c);
+        if (!c->enabled()) continue;
+        if (kinds & kGroup) group = static_cast<CanvasGroup*>(c);
+        if (kinds & kMask) mask = static_cast<RectMask*>(c);
+        if (kinds & kFitter) fitter = static_cast<ContentSizeFitter*>(c);
     }
 
     Node n = parent;
@@ -223,12 +251,16 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
     context.clip = n.clip;
     context.out = &quads_;
     for (const auto& component : object.components()) {
+        if (!(present & (kGraphic | kSelectable))) break;
         Component* c = component.get();
         if (!c->enabled()) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(c)) {
+        const uint8_t kinds = KindsOf(*c);
+        if (kinds & kGraphic) {
+            auto* graphic = static_cast<Graphic*>(c);
             graphic->Draw(context);
             if (graphic->raycastTarget && n.blocksRaycasts) hits_.push_back({graphic, corners, n.clip});
-        } else if (auto* selectable = dynamic_cast<Selectable*>(c)) {
+        } else if (kinds & kSelectable) {
+            auto* selectable = static_cast<Selectable*>(c);
             if (selectable->navigation != Selectable::Navigation::None && selectable->IsInteractable())
                 navigables_.push_back({selectable, n.canvas});
         }
@@ -257,7 +289,7 @@ UiSystem::Target UiSystem::TargetAt(glm::vec2 p) const {
     target.overUi = true;
     for (Transform* t = &g->transform(); t; t = t->parent()) {
         for (const auto& component : t->gameObject().components())
-            if (component->isActiveAndEnabled() && AsHandler(component.get())) {
+            if ((KindsOf(*component) & kHandler) && component->isActiveAndEnabled()) {
                 target.handler = component.get();
                 return target;
             }
