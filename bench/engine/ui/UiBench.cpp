@@ -36,7 +36,8 @@ void BuildHud() {
     kt::GameObject* canvas = kt::GameObject::Create("Canvas");
     canvas->AddComponent<kt::Canvas>();
     for (int i = 0; i < 100; ++i) {
-        kt::GameObject* panel = Element(canvas, {(i % 10) * 150.0f - 700.0f, (i / 10) * 90.0f - 400.0f}, {140, 80});
+        kt::GameObject* panel =
+            Element(canvas, {(i % 10) * 150.0f - 700.0f, (i / 10) * 90.0f - 400.0f}, {140, 80});
         panel->AddComponent<kt::UiImage>()->sprite = kt::UiSprite::RoundedRect;
         Element(panel, {-30, 0}, {40, 40})->AddComponent<kt::UiImage>()->sprite = kt::UiSprite::Star;
         auto* bar = Element(panel, {20, -20}, {80, 10})->AddComponent<kt::UiImage>();
@@ -59,7 +60,8 @@ void BM_Frame_Hud361(benchmark::State& state) {
     kt::Engine engine(BenchOptions());
     BuildHud();
     engine.Frame(1.0 / 60.0); // texts render outside the timed loop
-    for (auto _ : state) engine.Frame(1.0 / 60.0);
+    for (auto _ : state)
+        engine.Frame(1.0 / 60.0);
     state.counters["quads"] = static_cast<double>(engine.Service<kt::UiSystem>().quads().size());
 }
 BENCHMARK(BM_Frame_Hud361);
@@ -81,9 +83,11 @@ BENCHMARK(BM_Frame_Hud361_WithPointer);
 void BM_Frame_361PlainObjects(benchmark::State& state) {
     kt::Engine engine(BenchOptions());
     engine.Service<kt::Renderer>();
-    for (int i = 0; i < 361; ++i) kt::GameObject::Create("plain");
+    for (int i = 0; i < 361; ++i)
+        kt::GameObject::Create("plain");
     engine.Frame(1.0 / 60.0);
-    for (auto _ : state) engine.Frame(1.0 / 60.0);
+    for (auto _ : state)
+        engine.Frame(1.0 / 60.0);
 }
 BENCHMARK(BM_Frame_361PlainObjects);
 

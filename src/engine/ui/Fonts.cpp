@@ -20,7 +20,8 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -86,7 +87,9 @@ public:
 private:
     Library() {
         ttfReady_ = TTF_Init() == 0;
-        if (!ttfReady_) Log::Warning("the text renderer (SDL_ttf) does not start: ", TTF_GetError(), "; texts draw nothing");
+        if (!ttfReady_)
+            Log::Warning("the text renderer (SDL_ttf) does not start: ", TTF_GetError(),
+                         "; texts draw nothing");
         config_ = FcInitLoadConfigAndFonts();
         if (!config_) Log::Warning("fontconfig does not start; texts draw nothing");
     }

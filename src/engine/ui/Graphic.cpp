@@ -13,11 +13,16 @@ constexpr std::string_view kGlitchAmount = "_GlitchAmount";
 } // namespace
 
 void UiMaterial::SetFloat(std::string_view name, float value) {
-    if (name == kMotionBlurDist) motionBlurDist = value;
-    else if (name == kGlow) glow = value;
-    else if (name == kGlitchAmount) glitchAmount = value;
-    else if (auto it = others_.find(name); it != others_.end()) it->second = value;
-    else others_.emplace(std::string(name), value);
+    if (name == kMotionBlurDist)
+        motionBlurDist = value;
+    else if (name == kGlow)
+        glow = value;
+    else if (name == kGlitchAmount)
+        glitchAmount = value;
+    else if (auto it = others_.find(name); it != others_.end())
+        it->second = value;
+    else
+        others_.emplace(std::string(name), value);
 }
 
 float UiMaterial::GetFloat(std::string_view name) const {

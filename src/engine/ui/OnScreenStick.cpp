@@ -46,7 +46,8 @@ void OnScreenStick::Apply(glm::vec2 offset) {
     if (RectTransform* h = handle.Get()) h->anchoredPosition = offset;
     if (v == value_) return;
     value_ = v;
-    if (!customControllerElement.empty()) Input::GetCustomController(customControllerId).SetAxis2D(customControllerElement, v);
+    if (!customControllerElement.empty())
+        Input::GetCustomController(customControllerId).SetAxis2D(customControllerElement, v);
     valueChanged.Invoke(v);
 }
 

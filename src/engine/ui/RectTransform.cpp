@@ -23,9 +23,7 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     SetSize(s);
 }
 
-glm::vec2 RectTransform::screenCenter() const {
-    return (screenCorners_[0] + screenCorners_[2]) * 0.5f;
-}
+glm::vec2 RectTransform::screenCenter() const { return (screenCorners_[0] + screenCorners_[2]) * 0.5f; }
 
 std::optional<glm::vec2> RectTransform::ScreenToLocal(glm::vec2 screenPixels) const {
     if (layoutPass_ == 0) return std::nullopt;

@@ -42,17 +42,19 @@ struct UiRect {
 
     glm::vec2 max() const { return min + size; }
     glm::vec2 center() const { return min + size * 0.5f; }
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
     friend bool operator==(const UiRect&, const UiRect&) = default;
 };
 
 class RectTransform final : public Component {
 public:
-    glm::vec2 anchorMin{0.5f, 0.5f};      // 0..1 of the parent's rectangle
-    glm::vec2 anchorMax{0.5f, 0.5f};      // 0..1 of the parent's rectangle
-    glm::vec2 pivot{0.5f, 0.5f};          // 0..1 of the own rectangle: the point it turns and scales about
-    glm::vec2 anchoredPosition{0.0f};     // canvas units
-    glm::vec2 sizeDelta{100.0f, 100.0f};  // canvas units
+    glm::vec2 anchorMin{0.5f, 0.5f};     // 0..1 of the parent's rectangle
+    glm::vec2 anchorMax{0.5f, 0.5f};     // 0..1 of the parent's rectangle
+    glm::vec2 pivot{0.5f, 0.5f};         // 0..1 of the own rectangle: the point it turns and scales about
+    glm::vec2 anchoredPosition{0.0f};    // canvas units
+    glm::vec2 sizeDelta{100.0f, 100.0f}; // canvas units
 
     // The own rectangle in the element's frame (origin at the pivot), canvas units.
     const UiRect& rect() const { return rect_; }

@@ -10,10 +10,17 @@ namespace {
 
 std::optional<Color> NamedColor(std::string_view name) {
     static const std::pair<std::string_view, Color> kNames[] = {
-        {"white", Color::White},         {"black", Color::Black},   {"red", Color::Red},
-        {"green", Color::Green},         {"blue", Color::Blue},     {"yellow", Color::Yellow},
-        {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}}, {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}}, {"grey", Color::Gray},
-        {"gray", Color::Gray},           {"orange", {1.0f, 0.65f, 0.0f, 1.0f}},
+        {"white", Color::White},
+        {"black", Color::Black},
+        {"red", Color::Red},
+        {"green", Color::Green},
+        {"blue", Color::Blue},
+        {"yellow", Color::Yellow},
+        {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},
+        {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},
+        {"grey", Color::Gray},
+        {"gray", Color::Gray},
+        {"orange", {1.0f, 0.65f, 0.0f, 1.0f}},
     };
     for (const auto& [n, c] : kNames)
         if (n == name) return c;
@@ -37,7 +44,8 @@ void Append(std::vector<TextRun>& runs, std::string_view text, const Style& styl
     std::optional<Color> color;
     if (!style.colors.empty()) color = style.colors.back();
     const bool bold = style.bold > 0, italic = style.italic > 0;
-    if (!runs.empty() && runs.back().bold == bold && runs.back().italic == italic && runs.back().color == color) {
+    if (!runs.empty() && runs.back().bold == bold && runs.back().italic == italic &&
+        runs.back().color == color) {
         runs.back().text.append(text);
         return;
     }

@@ -75,6 +75,9 @@ public:
     virtual void OnSubmit() {}
     virtual void OnSelect() {}
     virtual void OnDeselect() {}
+    // Once a frame after the components' updates, before the tint: bring the look up to date with
+    // fields that code may have set directly.
+    virtual void Refresh() {}
 
     void OnPointerEnter(const PointerEvent& e) override { hoveredBy_.insert(e.pointerId); }
     void OnPointerExit(const PointerEvent& e) override { hoveredBy_.erase(e.pointerId); }

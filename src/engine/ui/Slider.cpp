@@ -22,7 +22,9 @@ float Slider::normalizedValue() const {
     return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f));
+}
 void Slider::SetValue(float v) { Set(v, true); }
 void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
 
@@ -98,6 +100,11 @@ bool Slider::OnMove(int dx, int dy) {
     const float step = wholeNumbers ? 1.0f : (maxValue - minValue) * 0.1f;
     SetValue(value + static_cast<float>(reversed() ? -along : along) * step);
     return true;
+}
+
+void Slider::Refresh() {
+    value = Constrain(value);
+    UpdateVisuals();
 }
 
 void Slider::Awake() {

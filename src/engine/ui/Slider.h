@@ -41,6 +41,8 @@ public:
     void SetNormalizedValue(float t);
 
     bool OnMove(int dx, int dy) override;
+    // A value set directly (`slider.value = 3`) is clamped and shown, without the events.
+    void Refresh() override;
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
 
@@ -54,8 +56,12 @@ private:
     // The rectangle the value runs along, and where a screen point falls on it (0..1).
     RectTransform* track() const;
     std::optional<float> NormalizedAt(glm::vec2 screenPixels) const;
-    bool horizontal() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft; }
-    bool reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+    bool horizontal() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    }
+    bool reversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
 
     float dragOffset_ = 0.0f; // along the axis, 0..1 units of the track
 };

@@ -49,7 +49,8 @@ glm::vec2 Text::MeasurePixels(const Key& key) {
     for (const Measure& m : measured_)
         if (m.key == key && m.key.pixelSize != 0) return m.pixels;
     const TextLayoutResult layout = LayoutText(RequestFor(key));
-    const glm::vec2 pixels(static_cast<float>(layout.width), static_cast<float>(layout.lines.empty() ? 0 : layout.height));
+    const glm::vec2 pixels(static_cast<float>(layout.width),
+                           static_cast<float>(layout.lines.empty() ? 0 : layout.height));
     measured_[nextMeasure_] = {key, pixels};
     nextMeasure_ = 1 - nextMeasure_;
     return pixels;
@@ -98,21 +99,24 @@ void Text::Draw(const UiDrawContext& context) {
     const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     const float x = column == 0 ? r.min.x : column == 1 ? r.center().x - block.x * 0.5f : r.max().x - block.x;
     const float top = row == 0 ? r.max().y : row == 1 ? r.center().y + block.y * 0.5f : r.min.y + block.y;
-    UiQuad& q = context.AddQuad({x, top - block.y}, {x + block.x, top}, {0.0f, 0.0f, 1.0f, 1.0f}, texture_.get(), c);
+    UiQuad& q =
+        context.AddQuad({x, top - block.y}, {x + block.x, top}, {0.0f, 0.0f, 1.0f, 1.0f}, texture_.get(), c);
     ApplyMaterial(q);
 
     // Drawn at the scale it was rendered at and not turned: put the texels on whole pixels, so the
     // glyphs stay sharp.
     const glm::mat4& m = context.localToScreen;
-    if (m[0][1] == 0.0f && m[1][0] == 0.0f && std::abs(m[0][0] - scale) < 1e-4f && std::abs(m[1][1] - scale) < 1e-4f) {
+    if (m[0][1] == 0.0f && m[1][0] == 0.0f && std::abs(m[0][0] - scale) < 1e-4f &&
+        std::abs(m[1][1] - scale) < 1e-4f) {
         const glm::vec2 snap = glm::round(q.corners[1]) - q.corners[1];
-        for (glm::vec2& corner : q.corners) corner += snap;
+        for (glm::vec2& corner : q.corners)
+            corner += snap;
     }
 }
 
 KT_ENUM(FontStyle, {"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3})
-KT_ENUM(TextAnchor, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-        {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8})
+KT_ENUM(TextAnchor, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
+        {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8})
 
 KT_COMPONENT(Text) {
     t.Base<Graphic>();

@@ -32,7 +32,8 @@ std::vector<Token> Tokenise(const std::vector<TextRun>& runs) {
             }
             const bool space = s[i] == ' ';
             size_t j = i;
-            while (j < s.size() && s[j] != '\n' && (s[j] == ' ') == space) ++j;
+            while (j < s.size() && s[j] != '\n' && (s[j] == ' ') == space)
+                ++j;
             tokens.push_back({space ? Token::Kind::Space : Token::Kind::Word, r, s.substr(i, j - i)});
             i = j;
         }
@@ -69,7 +70,8 @@ TextLayoutResult LayoutText(const TextLayoutRequest& request) {
     const FontHandle base = fonts.Base();
     if (!base) return out;
     out.haveFonts = true;
-    out.lineAdvance = std::max(1, static_cast<int>(std::lround(static_cast<float>(base.lineSkip) * request.lineSpacing)));
+    out.lineAdvance =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(base.lineSkip) * request.lineSpacing)));
     if (request.runs.empty()) return out;
 
     const std::vector<Token> tokens = Tokenise(request.runs);
@@ -103,7 +105,8 @@ TextLayoutResult LayoutText(const TextLayoutRequest& request) {
         }
         TextLayoutResult::Line* line = &out.lines.back();
         int spaceWidth = 0;
-        for (const auto& s : pendingSpaces) spaceWidth += s.width;
+        for (const auto& s : pendingSpaces)
+            spaceWidth += s.width;
         if (request.wrapPixels >= 0 && !line->pieces.empty() &&
             line->width + spaceWidth + wordWidth > request.wrapPixels) {
             out.lines.emplace_back();
@@ -122,7 +125,8 @@ TextLayoutResult LayoutText(const TextLayoutRequest& request) {
             line->pieces.push_back(std::move(piece));
         }
     }
-    for (const auto& line : out.lines) out.width = std::max(out.width, line.width);
+    for (const auto& line : out.lines)
+        out.width = std::max(out.width, line.width);
     out.height = static_cast<int>(out.lines.size() - 1) * out.lineAdvance + base.lineSkip;
     return out;
 }
@@ -135,10 +139,11 @@ Image RenderText(const TextLayoutRequest& request, const TextLayoutResult& layou
     const FontHandle base = fonts.Base();
     Image image(layout.width, layout.height);
     // White where nothing is drawn, so that filtering at glyph edges does not pull in black.
-    for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 255;
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+        image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 255;
     for (size_t li = 0; li < layout.lines.size(); ++li) {
         const auto& line = layout.lines[li];
-        const int lineX = request.horizontal == 1 ? (layout.width - line.width) / 2
+        const int lineX = request.horizontal == 1   ? (layout.width - line.width) / 2
                           : request.horizontal == 2 ? layout.width - line.width
                                                     : 0;
         const int top = static_cast<int>(li) * layout.lineAdvance;
@@ -147,7 +152,8 @@ Image RenderText(const TextLayoutRequest& request, const TextLayoutResult& layou
             const TextRun& run = request.runs[piece.run];
             FontHandle font = fonts.For(run);
             if (!font) font = base;
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font.font, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* rendered =
+                TTF_RenderUTF8_Blended(font.font, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
             if (!rendered) continue;
             SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(rendered);
@@ -159,7 +165,8 @@ Image RenderText(const TextLayoutRequest& request, const TextLayoutResult& layou
             for (int y = 0; y < rgba->h; ++y) {
                 const int dy = oy + y;
                 if (dy < 0 || dy >= image.height) continue;
-                const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+                const auto* row =
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
                 for (int x = 0; x < rgba->w; ++x) {
                     const int dx = ox + x;
                     if (dx < 0 || dx >= image.width) continue;
@@ -171,7 +178,9 @@ Image RenderText(const TextLayoutRequest& request, const TextLayoutResult& layou
                     const float oa = a + da * (1.0f - a);
                     const float src[3] = {c.r, c.g, c.b};
                     for (int k = 0; k < 3; ++k) {
-                        const float v = (std::clamp(src[k], 0.0f, 1.0f) * a + static_cast<float>(d[k]) / 255.0f * da * (1.0f - a)) / oa;
+                        const float v = (std::clamp(src[k], 0.0f, 1.0f) * a +
+                                         static_cast<float>(d[k]) / 255.0f * da * (1.0f - a)) /
+                                        oa;
                         d[k] = static_cast<uint8_t>(std::lround(v * 255.0f));
                     }
                     d[3] = static_cast<uint8_t>(std::lround(oa * 255.0f));

@@ -13,7 +13,7 @@ namespace kt {
 struct TextLayoutRequest {
     std::vector<TextRun> runs;
     std::string family;
-    bool bold = false;   // the base style; <b> and <i> add to it
+    bool bold = false; // the base style; <b> and <i> add to it
     bool italic = false;
     int pixelSize = 16;
     int wrapPixels = -1; // -1: no wrapping

@@ -19,8 +19,10 @@ const Texture* UiImage::texture() {
     case UiSprite::GradientHorizontal: {
         const bool vertical = sprite == UiSprite::GradientVertical;
         if (!gradient_) {
-            gradient_ = std::make_shared<Texture>(ui_sprites::MakeGradient(vertical, gradientFrom, gradientTo));
-        } else if (spriteMade_ != sprite || !(gradientFromMade_ == gradientFrom) || !(gradientToMade_ == gradientTo)) {
+            gradient_ =
+                std::make_shared<Texture>(ui_sprites::MakeGradient(vertical, gradientFrom, gradientTo));
+        } else if (spriteMade_ != sprite || !(gradientFromMade_ == gradientFrom) ||
+                   !(gradientToMade_ == gradientTo)) {
             gradient_->SetImage(ui_sprites::MakeGradient(vertical, gradientFrom, gradientTo));
         }
         spriteMade_ = sprite;
@@ -61,8 +63,10 @@ void UiImage::Draw(const UiDrawContext& context) {
                                 (static_cast<float>(tex->height()) * std::abs(uv.w - uv.y));
         const glm::vec2 size = max - min;
         glm::vec2 fitted = size;
-        if (size.y > 0.0f && size.x / size.y > texAspect) fitted.x = size.y * texAspect;
-        else if (texAspect > 0.0f) fitted.y = size.x / texAspect;
+        if (size.y > 0.0f && size.x / size.y > texAspect)
+            fitted.x = size.y * texAspect;
+        else if (texAspect > 0.0f)
+            fitted.y = size.x / texAspect;
         const glm::vec2 centre = (min + max) * 0.5f;
         min = centre - fitted * 0.5f;
         max = centre + fitted * 0.5f;
@@ -95,7 +99,8 @@ void UiImage::Draw(const UiDrawContext& context) {
     const float us[4] = {0.0f, third, 2.0f * third, 1.0f};
     const float vs[4] = {1.0f, 2.0f * third, third, 0.0f}; // v runs down the texture, y up the screen
     float visX0 = min.x, visX1 = max.x, visY0 = min.y, visY1 = max.y;
-    if (fillMethod == FillMethod::Horizontal) FillSpan(min.x, max.x, fillAmount, fillOrigin == 1, visX0, visX1);
+    if (fillMethod == FillMethod::Horizontal)
+        FillSpan(min.x, max.x, fillAmount, fillOrigin == 1, visX0, visX1);
     if (fillMethod == FillMethod::Vertical) FillSpan(min.y, max.y, fillAmount, fillOrigin == 1, visY0, visY1);
     const auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
     for (int j = 0; j < 3; ++j) {

@@ -24,8 +24,8 @@ public:
     enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
     UiSprite sprite = UiSprite::None;
-    float cornerRadius = 16.0f;  // RoundedRect: canvas units, at most half the shorter side
-    float ringThickness = 0.25f; // Ring: fraction of the outer radius, 0.02..1
+    float cornerRadius = 16.0f;        // RoundedRect: canvas units, at most half the shorter side
+    float ringThickness = 0.25f;       // Ring: fraction of the outer radius, 0.02..1
     Color gradientFrom = Color::White; // top (vertical) or left (horizontal)
     Color gradientTo = Color::Black;
     FillMethod fillMethod = FillMethod::None;

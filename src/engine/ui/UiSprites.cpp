@@ -28,8 +28,10 @@ Image Rasterise(int width, int height, const Inside& inside) {
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const float px = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(width);
-                    const float py = (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(height);
+                    const float px = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples) /
+                                     static_cast<float>(width);
+                    const float py = (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples) /
+                                     static_cast<float>(height);
                     if (inside({px * 2.0f - 1.0f, 1.0f - py * 2.0f})) ++hits;
                 }
             uint8_t* p = image.pixel(x, y);
@@ -75,7 +77,7 @@ bool Gear(Vec p) {
     if (r <= 0.68f) return true;
     if (r > 0.95f) return false;
     constexpr int kTeeth = 8;
-    const float turns = (std::atan2(p.y, p.x) / (2.0f * std::numbers::pi_v<float>) + 1.0f) * kTeeth;
+    const float turns = (std::atan2(p.y, p.x) / (2.0f * std::numbers::pi_v<float>)+1.0f) * kTeeth;
     const float phase = turns - std::floor(turns); // 0..1 across one tooth and one gap
     // Teeth narrow towards their tips.
     const float halfWidth = 0.25f - 0.08f * (r - 0.68f) / 0.27f;
@@ -84,7 +86,8 @@ bool Gear(Vec p) {
 
 bool Lock(Vec p) {
     const bool body = InRoundedBox(p, {-0.62f, -0.85f}, {0.62f, 0.1f}, 0.12f);
-    const bool keyhole = glm::length(p - Vec(0.0f, -0.3f)) < 0.13f || InBox(p, {-0.05f, -0.62f}, {0.05f, -0.3f});
+    const bool keyhole =
+        glm::length(p - Vec(0.0f, -0.3f)) < 0.13f || InBox(p, {-0.05f, -0.62f}, {0.05f, -0.3f});
     if (body) return !keyhole;
     const Vec c(0.0f, 0.22f);
     const float r = glm::length(p - c);
@@ -97,7 +100,8 @@ bool Star(Vec p) {
     static const std::vector<Vec> points = [] {
         std::vector<Vec> v;
         for (int i = 0; i < 10; ++i) {
-            const float angle = std::numbers::pi_v<float> / 2.0f + static_cast<float>(i) * std::numbers::pi_v<float> / 5.0f;
+            const float angle =
+                std::numbers::pi_v<float> / 2.0f + static_cast<float>(i) * std::numbers::pi_v<float> / 5.0f;
             const float radius = (i % 2 == 0) ? 0.95f : 0.4f;
             v.push_back({radius * std::cos(angle), radius * std::sin(angle) - 0.05f});
         }
@@ -123,9 +127,12 @@ Inside ShapeOf(UiSprite sprite, float ring) {
     case UiSprite::ArrowDown: return [](Vec p) { return ArrowUp({p.x, -p.y}); };
     case UiSprite::ArrowLeft: return [](Vec p) { return ArrowUp({p.y, -p.x}); };
     case UiSprite::ArrowRight: return [](Vec p) { return ArrowUp({-p.y, p.x}); };
-    case UiSprite::Play: return [](Vec p) { return InPolygon(p, {{-0.55f, -0.75f}, {-0.55f, 0.75f}, {0.75f, 0.0f}}); };
+    case UiSprite::Play:
+        return [](Vec p) { return InPolygon(p, {{-0.55f, -0.75f}, {-0.55f, 0.75f}, {0.75f, 0.0f}}); };
     case UiSprite::Pause:
-        return [](Vec p) { return InBox(p, {-0.6f, -0.75f}, {-0.18f, 0.75f}) || InBox(p, {0.18f, -0.75f}, {0.6f, 0.75f}); };
+        return [](Vec p) {
+            return InBox(p, {-0.6f, -0.75f}, {-0.18f, 0.75f}) || InBox(p, {0.18f, -0.75f}, {0.6f, 0.75f});
+        };
     case UiSprite::Gear: return Gear;
     case UiSprite::Lock: return Lock;
     case UiSprite::Star: return Star;
@@ -151,7 +158,8 @@ Inside ShapeOf(UiSprite sprite, float ring) {
 TexturePtr Get(UiSprite sprite, float ringThickness) {
     // Only the ring has a parameter; it is kept to 1/64 steps so the cache stays small.
     int ringSteps = 0;
-    if (sprite == UiSprite::Ring) ringSteps = std::clamp(static_cast<int>(std::lround(ringThickness * 64.0f)), 1, 64);
+    if (sprite == UiSprite::Ring)
+        ringSteps = std::clamp(static_cast<int>(std::lround(ringThickness * 64.0f)), 1, 64);
     static std::map<std::pair<int, int>, TexturePtr> cache;
     const auto key = std::make_pair(static_cast<int>(sprite), ringSteps);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -166,7 +174,9 @@ TexturePtr Get(UiSprite sprite, float ringThickness) {
 Image MakeGradient(bool vertical, Color from, Color to) {
     constexpr int kSteps = 256;
     Image image(vertical ? 1 : kSteps, vertical ? kSteps : 1);
-    const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     for (int i = 0; i < kSteps; ++i) {
         const Color c = Color::Lerp(from, to, static_cast<float>(i) / (kSteps - 1));
         uint8_t* p = vertical ? image.pixel(0, i) : image.pixel(i, 0);

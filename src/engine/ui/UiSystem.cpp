@@ -49,7 +49,8 @@ glm::vec4 Intersect(glm::vec4 a, glm::vec4 b) {
 }
 
 bool InsideClip(glm::vec2 p, glm::vec4 clip) {
-    return clip.z < 0.0f || (p.x >= clip.x && p.y >= clip.y && p.x <= clip.x + clip.z && p.y <= clip.y + clip.w);
+    return clip.z < 0.0f ||
+           (p.x >= clip.x && p.y >= clip.y && p.x <= clip.x + clip.z && p.y <= clip.y + clip.w);
 }
 
 float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -70,7 +71,15 @@ PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler
 // What a component is to the layout. A dynamic_cast per component and kind would cost more than the
 // whole layout, so the answer is kept per registered type (a component's type never changes); types
 // not registered are asked every time.
-enum LayoutKind : uint8_t { kRect = 1, kGroup = 2, kMask = 4, kFitter = 8, kGraphic = 16, kSelectable = 32, kHandler = 64 };
+enum LayoutKind : uint8_t {
+    kRect = 1,
+    kGroup = 2,
+    kMask = 4,
+    kFitter = 8,
+    kGraphic = 16,
+    kSelectable = 32,
+    kHandler = 64
+};
 
 uint8_t KindsOf(Component& c) {
     static std::unordered_map<const TypeInfo*, uint8_t> byType;
@@ -104,7 +113,8 @@ UiSystem::~UiSystem() { renderer_.RemoveContributor(this); }
 
 void UiSystem::Register(Canvas* canvas) {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c.IsAlive(); });
-    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.emplace_back(canvas);
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end())
+        canvases_.emplace_back(canvas);
 }
 
 void UiSystem::Unregister(Canvas* canvas) {
@@ -118,7 +128,8 @@ void UiSystem::Register(Selectable* selectable) {
 }
 
 void UiSystem::Unregister(Selectable* selectable) {
-    std::erase_if(selectables_, [selectable](const Ref<Selectable>& s) { return !s.IsAlive() || s.Get() == selectable; });
+    std::erase_if(selectables_,
+                  [selectable](const Ref<Selectable>& s) { return !s.IsAlive() || s.Get() == selectable; });
     if (selected_.Get() == selectable) selected_.Reset();
 }
 
@@ -136,7 +147,8 @@ void UiSystem::LayoutNow() {
     std::vector<Canvas*> roots;
     for (const Ref<Canvas>& ref : canvases_)
         if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* canvas : roots) {
         drawnCanvases_.emplace_back(canvas);
         LayoutCanvas(*canvas, screen_);
@@ -196,7 +208,8 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
 
         // Whichever of anchoredPosition and the Transform moved since the last layout leads.
         const glm::vec3 local = t.localPosition();
-        if (rt->synced_ && rt->anchoredPosition == rt->syncedAnchored_ && glm::vec2(local) != rt->syncedLocal_)
+        if (rt->synced_ && rt->anchoredPosition == rt->syncedAnchored_ &&
+            glm::vec2(local) != rt->syncedLocal_)
             rt->anchoredPosition = glm::vec2(local) - reference;
         const glm::vec2 position = reference + rt->anchoredPosition;
         if (glm::vec2(local) != position) t.SetLocalPosition({position, local.z});
@@ -217,13 +230,15 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
         return glm::vec2(s.x, screen_.y - s.y);
     };
     const std::array<glm::vec2, 4> corners = {toScreen(n.rect.min), toScreen({n.rect.min.x, n.rect.max().y}),
-                                              toScreen(n.rect.max()), toScreen({n.rect.max().x, n.rect.min.y})};
+                                              toScreen(n.rect.max()),
+                                              toScreen({n.rect.max().x, n.rect.min.y})};
     if (rt) {
         rt->rect_ = n.rect;
         rt->parentSize_ = parent.rect.size;
         rt->localToScreen_ = n.m;
         rt->screenCorners_ = corners;
-        for (int i = 0; i < 4; ++i) rt->canvasCorners_[i] = glm::vec2(corners[i].x, screen_.y - corners[i].y) / n.scale;
+        for (int i = 0; i < 4; ++i)
+            rt->canvasCorners_[i] = glm::vec2(corners[i].x, screen_.y - corners[i].y) / n.scale;
         rt->screenHeight_ = screen_.y;
         rt->canvas_ = n.canvas;
         rt->layoutPass_ = pass_;
@@ -231,7 +246,8 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
 
     if (group) {
         n.alpha = group->ignoreParentGroups ? group->alpha : n.alpha * group->alpha;
-        n.blocksRaycasts = group->ignoreParentGroups ? group->blocksRaycasts : n.blocksRaycasts && group->blocksRaycasts;
+        n.blocksRaycasts =
+            group->ignoreParentGroups ? group->blocksRaycasts : n.blocksRaycasts && group->blocksRaycasts;
     }
     if (mask) {
         glm::vec2 lo = corners[0], hi = corners[0];
@@ -268,7 +284,8 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
 
     // Children may be re-parented by what they do; walk a copy.
     const std::vector<Transform*> children = t.children();
-    for (Transform* child : children) Visit(*child, n, false);
+    for (Transform* child : children)
+        Visit(*child, n, false);
 }
 
 // ---- Queries -----------------------------------------------------------------------------------
@@ -276,7 +293,8 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
 Graphic* UiSystem::Raycast(glm::vec2 p) const {
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
         Graphic* g = it->graphic.Get();
-        if (!g || !g->isActiveAndEnabled() || !InsideClip(p, it->clip) || !InsideQuad(p, it->corners)) continue;
+        if (!g || !g->isActiveAndEnabled() || !InsideClip(p, it->clip) || !InsideQuad(p, it->corners))
+            continue;
         return g;
     }
     return nullptr;
@@ -338,14 +356,18 @@ void UiSystem::BeginFrame() {
     // What the handlers queue waits for the next frame.
     const std::vector<Queued> events = std::move(queue_);
     queue_.clear();
-    for (const Queued& e : events) Handle(e);
+    for (const Queued& e : events)
+        Handle(e);
 }
 
 void UiSystem::Update() {
     const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
     const std::vector<Ref<Selectable>> selectables = selectables_;
     for (const Ref<Selectable>& ref : selectables)
-        if (Selectable* s = ref.Get(); s && s->isActiveAndEnabled()) s->UpdateTint(dt);
+        if (Selectable* s = ref.Get(); s && s->isActiveAndEnabled()) {
+            s->Refresh();
+            s->UpdateTint(dt);
+        }
 }
 
 void UiSystem::Handle(const Queued& e) {
@@ -438,7 +460,8 @@ void UiSystem::HandleNavigate(int dx, int dy) {
     }
     if (dx == 0 && dy == 0) return;
     if (current->OnMove(dx, dy)) return;
-    const glm::vec2 direction(static_cast<float>((dx > 0) - (dx < 0)), static_cast<float>((dy > 0) - (dy < 0)));
+    const glm::vec2 direction(static_cast<float>((dx > 0) - (dx < 0)),
+                              static_cast<float>((dy > 0) - (dy < 0)));
     const Ref<Selectable>& explicitTarget = dx > 0   ? current->selectOnRight
                                             : dx < 0 ? current->selectOnLeft
                                             : dy > 0 ? current->selectOnUp

@@ -9,7 +9,7 @@
 // Each frame:
 //   BeginFrame  if input is queued: lay out (what the player saw last frame, plus anything changed
 //               since), then handle the queued calls in the order they were made
-//   Update      (after the components' updates) controls fade their tints
+//   Update      (after the components' updates) controls refresh their look and fade their tints
 //   Render      the renderer calls this system's contributor: lay out again, append the quads
 // Layout order: canvases by sortingOrder, then the order they were enabled; inside a canvas depth
 // first in Transform order, an object's graphics (in component order) before its children's, so

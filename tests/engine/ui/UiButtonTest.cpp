@@ -76,7 +76,8 @@ TEST_F(UiButton, ChildGraphicsRouteToTheButtonAndGroupsGateIt) {
         int clicks;
     };
     CanvasGroup* group = w.canvasObject->AddComponent<CanvasGroup>();
-    for (const Case& c : {Case{"button off", false, true, 0}, Case{"group off", true, false, 0}, Case{"both on", true, true, 1}}) {
+    for (const Case& c : {Case{"button off", false, true, 0}, Case{"group off", true, false, 0},
+                          Case{"both on", true, true, 1}}) {
         SCOPED_TRACE(c.name);
         clicks = downs = 0;
         button->interactable = c.interactable;
@@ -111,7 +112,8 @@ TEST_F(UiButton, TintFollowsHoverPressAndDisabledStates) {
     button->pressedColor = {0.5f, 0.5f, 0.5f, 1};
     button->disabledColor = {0.2f, 0.2f, 0.2f, 0.5f};
     const auto settle = [&] {
-        for (int i = 0; i < 10; ++i) w.Frame(); // past fadeDuration (0.1 s)
+        for (int i = 0; i < 10; ++i)
+            w.Frame(); // past fadeDuration (0.1 s)
         return w.Quads()[0].color;
     };
     EXPECT_FLOAT_EQ(settle().r, 1.0f);

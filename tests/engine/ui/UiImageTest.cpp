@@ -89,7 +89,8 @@ TEST(UiImage, RoundedRectangleKeepsItsCornersAndCutsLinearFills) {
         EXPECT_NEAR(span().x, c.lo, 1e-3f);
         EXPECT_NEAR(span().y, c.hi, 1e-3f);
         EXPECT_NEAR(span().z, 50.0f * 100.0f, 0.5f);
-        for (const UiQuad& q : w.Quads()) EXPECT_EQ(q.fill, UiQuad::Fill::None);
+        for (const UiQuad& q : w.Quads())
+            EXPECT_EQ(q.fill, UiQuad::Fill::None);
     }
 
     box->fillMethod = UiImage::FillMethod::Radial360;
@@ -99,9 +100,10 @@ TEST(UiImage, RoundedRectangleKeepsItsCornersAndCutsLinearFills) {
 }
 
 TEST(UiImage, SpritesAreDrawnOnceSharedAndShaped) {
-    for (UiSprite sprite : {UiSprite::RoundedRect, UiSprite::Circle, UiSprite::Ring, UiSprite::ArrowUp, UiSprite::ArrowDown,
-                            UiSprite::ArrowLeft, UiSprite::ArrowRight, UiSprite::Play, UiSprite::Pause, UiSprite::Gear,
-                            UiSprite::Lock, UiSprite::Star, UiSprite::Check, UiSprite::Cross}) {
+    for (UiSprite sprite :
+         {UiSprite::RoundedRect, UiSprite::Circle, UiSprite::Ring, UiSprite::ArrowUp, UiSprite::ArrowDown,
+          UiSprite::ArrowLeft, UiSprite::ArrowRight, UiSprite::Play, UiSprite::Pause, UiSprite::Gear,
+          UiSprite::Lock, UiSprite::Star, UiSprite::Check, UiSprite::Cross}) {
         SCOPED_TRACE(static_cast<int>(sprite));
         const TexturePtr texture = ui_sprites::Get(sprite);
         ASSERT_NE(texture, nullptr);

@@ -17,19 +17,28 @@ TEST(UiLayout, AnchorsAndPivotsPlaceElementsAtEveryScreenSize) {
         glm::ivec2 screen;
         float scale; // pixels per canvas unit with the 1920x1080 reference, half width half height
     };
-    for (const Case& c : {Case{{1920, 1080}, 1.0f}, Case{{1280, 720}, 2.0f / 3.0f}, Case{{2400, 1080}, std::sqrt(1.25f)}}) {
+    for (const Case& c :
+         {Case{{1920, 1080}, 1.0f}, Case{{1280, 720}, 2.0f / 3.0f}, Case{{2400, 1080}, std::sqrt(1.25f)}}) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
         UiWorld w(c.screen);
         const float s = c.scale, W = static_cast<float>(c.screen.x), H = static_cast<float>(c.screen.y);
-        RectTransform* centred = w.Picture("Centred", {.position = {100, 50}, .size = {200, 100}})->rectTransform();
-        RectTransform* topLeft =
-            w.Picture("TopLeft", {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .pivot = {0, 1}, .position = {20, -20}, .size = {300, 60}})
-                ->rectTransform();
+        RectTransform* centred =
+            w.Picture("Centred", {.position = {100, 50}, .size = {200, 100}})->rectTransform();
+        RectTransform* topLeft = w.Picture("TopLeft", {.anchorMin = {0, 1},
+                                                       .anchorMax = {0, 1},
+                                                       .pivot = {0, 1},
+                                                       .position = {20, -20},
+                                                       .size = {300, 60}})
+                                     ->rectTransform();
         RectTransform* stretched =
-            w.Picture("Stretched", {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {-40, -40}})->rectTransform();
-        RectTransform* bottomRight =
-            w.Picture("BottomRight", {.anchorMin = {1, 0}, .anchorMax = {1, 0}, .pivot = {1, 0}, .position = {-10, 10}, .size = {50, 50}})
+            w.Picture("Stretched", {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {-40, -40}})
                 ->rectTransform();
+        RectTransform* bottomRight = w.Picture("BottomRight", {.anchorMin = {1, 0},
+                                                               .anchorMax = {1, 0},
+                                                               .pivot = {1, 0},
+                                                               .position = {-10, 10},
+                                                               .size = {50, 50}})
+                                         ->rectTransform();
         w.Frame();
 
         EXPECT_NEAR(w.canvas->currentScaleFactor(), s, 1e-5f);
@@ -86,7 +95,11 @@ TEST(UiLayout, ChildrenFollowTheirParentsScaleRotationAndPivot) {
     UiImage* turned = w.Picture("Turned", {.size = {200, 100}});
     turned->transform().SetLocalRotation(AngleAxis(90.0f, kForward));
     // Grown about a bottom-left pivot: that corner stays put.
-    UiImage* grown = w.Picture("Grown", {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0}, .position = {100, 100}, .size = {50, 50}});
+    UiImage* grown = w.Picture("Grown", {.anchorMin = {0, 0},
+                                         .anchorMax = {0, 0},
+                                         .pivot = {0, 0},
+                                         .position = {100, 100},
+                                         .size = {50, 50}});
     grown->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
     w.Frame();
 
@@ -102,8 +115,10 @@ TEST(UiLayout, ChildrenFollowTheirParentsScaleRotationAndPivot) {
 TEST(UiLayout, AnchoredPositionAndTransformPositionMoveTogether) {
     UiWorld w;
     RectTransform* box = w.Picture("Box", {.position = {100, 50}, .size = {20, 20}})->rectTransform();
-    RectTransform* corner = w.Picture("Corner", {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .pivot = {0, 1}, .position = {20, -20}})
-                                ->rectTransform();
+    RectTransform* corner =
+        w.Picture("Corner",
+                  {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .pivot = {0, 1}, .position = {20, -20}})
+            ->rectTransform();
     w.Frame();
     // World positions under a top-level canvas are screen pixels, y up.
     test::ExpectNear(box->transform().position(), {1060, 590, 0}, 1e-3f);
@@ -147,7 +162,8 @@ TEST(UiDrawOrder, ChildrenOverParentsSiblingsInOrderCanvasesBySortingOrder) {
 
     const auto order = [&] {
         std::vector<int> out;
-        for (const UiQuad& q : w.Quads()) out.push_back(static_cast<int>(std::lround(q.color.r * 10)));
+        for (const UiQuad& q : w.Quads())
+            out.push_back(static_cast<int>(std::lround(q.color.r * 10)));
         return out;
     };
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4, 9}));

@@ -18,14 +18,16 @@ class UiNavigation : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int y : {200, 0, -200})
-            for (int x : {-300, 0, 300}) Add(x, y);
+            for (int x : {-300, 0, 300})
+                Add(x, y);
         near = Add(150, 60);
         w.canvas->firstSelected = at[{0, 0}];
         w.Frame();
     }
 
     Button* Add(int x, int y) {
-        UiImage* image = w.Picture("B", {.position = {static_cast<float>(x), static_cast<float>(y)}, .size = {100, 50}});
+        UiImage* image =
+            w.Picture("B", {.position = {static_cast<float>(x), static_cast<float>(y)}, .size = {100, 50}});
         Button* b = image->gameObject().AddComponent<Button>();
         at[{x, y}] = b;
         return b;
@@ -53,10 +55,11 @@ TEST_F(UiNavigation, MovesToTheNearestControlInTheDirection) {
     };
     near->interactable = false; // out of the way for the straight moves
     w.Frame();
-    for (const Case& c : {Case{"right", {0, 0}, 1, 0, at[{300, 0}]}, Case{"left", {0, 0}, -1, 0, at[{-300, 0}]},
-                          Case{"up is up the screen", {0, 0}, 0, 1, at[{0, 200}]}, Case{"down", {0, 0}, 0, -1, at[{0, -200}]},
-                          Case{"an edge stays", {300, 0}, 1, 0, at[{300, 0}]},
-                          Case{"from a corner", {-300, 200}, 0, -1, at[{-300, 0}]}}) {
+    for (const Case& c :
+         {Case{"right", {0, 0}, 1, 0, at[{300, 0}]}, Case{"left", {0, 0}, -1, 0, at[{-300, 0}]},
+          Case{"up is up the screen", {0, 0}, 0, 1, at[{0, 200}]}, Case{"down", {0, 0}, 0, -1, at[{0, -200}]},
+          Case{"an edge stays", {300, 0}, 1, 0, at[{300, 0}]},
+          Case{"from a corner", {-300, 200}, 0, -1, at[{-300, 0}]}}) {
         SCOPED_TRACE(c.name);
         at[c.from]->Select();
         EXPECT_EQ(Step(c.dx, c.dy), c.to);
@@ -171,6 +174,14 @@ TEST_F(UiSlider, NavigationAlongTheAxisStepsTheValue) {
     w.ui().Navigate(1, 0);
     w.Frame();
     EXPECT_FLOAT_EQ(slider->value, 1.0f); // a tenth of the range, clamped at the bottom first
+
+    // A value written directly is clamped and shown by the next frame, without events.
+    heard.clear();
+    slider->value = 25.0f;
+    w.Frame();
+    EXPECT_FLOAT_EQ(slider->value, 10.0f);
+    EXPECT_FLOAT_EQ(handle->screenCenter().x, X(1.0f));
+    EXPECT_TRUE(heard.empty());
 }
 
 } // namespace

@@ -36,7 +36,8 @@ protected:
     void SetUp() override {
         Heard().clear();
         engine.Service<Renderer>().SetDrawableSize({1920, 1080});
-        const std::string file = (std::filesystem::path(__FILE__).parent_path() / "data" / "ui_menu.json").string();
+        const std::string file =
+            (std::filesystem::path(__FILE__).parent_path() / "data" / "ui_menu.json").string();
         const Status loaded = engine.scenes().LoadNow(file);
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
         engine.Frame(1.0 / 60.0);
@@ -73,7 +74,8 @@ TEST_F(UiSceneData, MenuFromDataDrawsAndCallsItsOperations) {
     // The slider (x 760..1160, 50 below the middle) hands its value to Volume(float).
     ui().PointerDown(5, {860, 590});
     Frame();
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"Hit 7", "Hit 7", "Hit -1", "Volume " + std::to_string(0.25f)}));
+    EXPECT_EQ(Heard(),
+              (std::vector<std::string>{"Hit 7", "Hit 7", "Hit -1", "Volume " + std::to_string(0.25f)}));
     GameObject* fill = engine.world().Find("Menu/Panel/Volume/Fill");
     ASSERT_NE(fill, nullptr);
     EXPECT_FLOAT_EQ(fill->GetComponent<RectTransform>()->anchorMax.x, 0.25f);
@@ -90,11 +92,12 @@ TEST_F(UiSceneData, BadInterfaceFieldsNameTheirPlace) {
                           Case{"UiImage", R"({"material": {"_Gloww": 1}})", "_Gloww"},
                           Case{"Slider", R"({"fillRect": "Nowhere"})", "fillRect"}}) {
         SCOPED_TRACE(c.fields);
-        const std::string text = std::string(R"({"objects": [{"name": "E", "components": [{"type": ")") + c.component +
-                                 R"(", "fields": )" + c.fields + "}]}]}";
+        const std::string text = std::string(R"({"objects": [{"name": "E", "components": [{"type": ")") +
+                                 c.component + R"(", "fields": )" + c.fields + "}]}]}";
         auto source = JsonSource::Parse(text, "inline.json");
         ASSERT_TRUE(source.ok());
-        auto built = SceneBuilder::Build(source.value(), [this](const std::string& name) { return engine.scenes().GetTemplate(name); });
+        auto built = SceneBuilder::Build(
+            source.value(), [this](const std::string& name) { return engine.scenes().GetTemplate(name); });
         ASSERT_FALSE(built.ok());
         EXPECT_NE(built.error().message.find("inline.json:1"), std::string::npos) << built.error().message;
         EXPECT_NE(built.error().message.find(c.mentions), std::string::npos) << built.error().message;

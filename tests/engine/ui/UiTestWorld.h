@@ -40,7 +40,8 @@ public:
     UiSystem& ui() { return engine.Service<UiSystem>(); }
 
     // An element with a RectTransform under `parent` (the canvas when null).
-    RectTransform* Element(const std::string& name, const ElementSpec& spec = {}, GameObject* parent = nullptr) {
+    RectTransform* Element(const std::string& name, const ElementSpec& spec = {},
+                           GameObject* parent = nullptr) {
         GameObject* object = GameObject::Create(name);
         object->transform().SetParent(&(parent ? parent : canvasObject)->transform(), false);
         auto* rt = object->AddComponent<RectTransform>();

@@ -13,7 +13,8 @@ namespace {
 using test::ExpectNear2;
 using test::UiWorld;
 
-TextRun StyledRun(std::string text, bool bold = false, bool italic = false, std::optional<Color> color = std::nullopt) {
+TextRun StyledRun(std::string text, bool bold = false, bool italic = false,
+                  std::optional<Color> color = std::nullopt) {
     return {std::move(text), bold, italic, color};
 }
 
@@ -30,7 +31,8 @@ TEST(UiRichText, TagsSplitTheTextIntoStyledRuns) {
         {"<color=#FF000080>r</color>g", {StyledRun("r", false, false, halfRed), StyledRun("g")}},
         {"<b><color=red>x</color></b>y", {StyledRun("x", true, false, red), StyledRun("y")}},
         {"<color=#FF0000>a<color=#0000FF>b</color>c",
-         {StyledRun("a", false, false, red), StyledRun("b", false, false, Color::Blue), StyledRun("c", false, false, red)}},
+         {StyledRun("a", false, false, red), StyledRun("b", false, false, Color::Blue),
+          StyledRun("c", false, false, red)}},
         {"<b>open to the end", {StyledRun("open to the end", true)}},
         {"<u>x</u></b>", {StyledRun("<u>x</u></b>")}},
         {"<color=#XYZ>x</color>", {StyledRun("<color=#XYZ>x</color>")}},
@@ -122,7 +124,8 @@ TEST_F(UiText, RunColoursAreBakedAndBoldIsHeavier) {
     bool sawGreen = false;
     for (int y = 0; y < green.height; ++y)
         for (int x = 0; x < green.width; ++x)
-            if (const uint8_t* p = green.pixel(x, y); p[3] == 255) sawGreen = sawGreen || (p[0] == 0 && p[1] == 255);
+            if (const uint8_t* p = green.pixel(x, y); p[3] == 255)
+                sawGreen = sawGreen || (p[0] == 0 && p[1] == 255);
     EXPECT_TRUE(sawGreen);
 
     const auto ink = [&](const std::string& s) {
@@ -130,7 +133,8 @@ TEST_F(UiText, RunColoursAreBakedAndBoldIsHeavier) {
         w.Frame();
         long sum = 0;
         const Image& image = t->renderedTexture()->image();
-        for (size_t i = 3; i < image.rgba.size(); i += 4) sum += image.rgba[i];
+        for (size_t i = 3; i < image.rgba.size(); i += 4)
+            sum += image.rgba[i];
         return sum;
     };
     EXPECT_GT(ink("<b>Heavy</b>"), ink("Heavy") * 11 / 10);
@@ -163,7 +167,8 @@ TEST_F(UiText, BoxesFitTheirTextWithPadding) {
     // A label inside a box: the box is the label's preferred size plus the padding on both sides.
     RectTransform* box = w.Element("Box", {.size = {10, 10}});
     auto* fitter = box->gameObject().AddComponent<ContentSizeFitter>();
-    Text* label = w.Element("Label", {.size = {400, 100}}, &box->gameObject())->gameObject().AddComponent<Text>();
+    Text* label =
+        w.Element("Label", {.size = {400, 100}}, &box->gameObject())->gameObject().AddComponent<Text>();
     label->text = "Kickflip";
     fitter->text = label;
     fitter->padding = {20, 10};
