@@ -9,6 +9,12 @@
 
 namespace kt {
 
+void OnScreenStick::Awake() {
+    // The input layer must exist before pointer events arrive: they are handled while the engine walks
+    // its systems, and a service made then would join that list mid-walk.
+    Input::system();
+}
+
 void OnScreenStick::OnPointerDown(const PointerEvent& e) {
     if (pointerId_ >= 0) return; // held by another finger: this one stays out
     pointerId_ = e.pointerId;

@@ -39,6 +39,7 @@ public:
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;
+    void Awake() override;
     void OnDisable() override;
 
 private:
