@@ -45,10 +45,14 @@ void AudioSource::UnPause() { paused_ = false; }
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {
     if (!isActiveAndEnabled() || oneShot.IsEmpty()) return;
     oneShots_.push_back(OneShot{oneShot, volumeScale});
+    oneShotFrames_.push_back(Time::frameCount());
     ++oneShotCount_;
 }
 
-std::vector<AudioSource::OneShot> AudioSource::TakeOneShots() { return std::exchange(oneShots_, {}); }
+std::vector<AudioSource::OneShot> AudioSource::TakeOneShots() {
+    oneShotFrames_.clear();
+    return std::exchange(oneShots_, {});
+}
 
 void AudioSource::NotifyFinished() {
     if (!loop) Stop();
@@ -56,6 +60,14 @@ void AudioSource::NotifyFinished() {
 
 void AudioSource::Update() {
     if (isPlaying()) time_ += Time::unscaledDeltaTime() * pitch;
+    // One-shots started between frames are taken by the back end at the end of the next frame, so only
+    // those older than that are left over (no back end).
+    if (oneShotFrames_.empty() || oneShotFrames_.front() + 1 >= Time::frameCount()) return;
+    size_t stale = 0;
+    while (stale < oneShotFrames_.size() && oneShotFrames_[stale] + 1 < Time::frameCount())
+        ++stale;
+    oneShots_.erase(oneShots_.begin(), oneShots_.begin() + static_cast<long>(stale));
+    oneShotFrames_.erase(oneShotFrames_.begin(), oneShotFrames_.begin() + static_cast<long>(stale));
 }
 
 KT_COMPONENT(AudioSource) {

@@ -5,6 +5,9 @@
 // back end, when there is one, renders the sources it finds each frame; headless runs and machines
 // without a sound card keep the same state without sound. A non-looping clip of known length stops by
 // itself when it has played out (lengths come from the back end; headless, a clip plays until stopped).
+// The back end is src/engine/audio/AudioSystem.h; it takes the pending one-shots at the end of every
+// frame. Headless nobody takes them, and they are dropped once a whole frame has passed since they were
+// started, so that a long run does not pile them up.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -39,7 +42,7 @@ public:
         AudioClipRef clip;
         float volumeScale;
     };
-    // One-shots started since the back end last took them (headless: since the last frame).
+    // One-shots started since the back end last took them (headless: during this frame or the one before).
     const std::vector<OneShot>& pendingOneShots() const { return oneShots_; }
     std::vector<OneShot> TakeOneShots();
     // Total one-shots ever played by this source (tests and traces).
@@ -61,6 +64,7 @@ private:
     unsigned playCount_ = 0;
     unsigned oneShotCount_ = 0;
     std::vector<OneShot> oneShots_;
+    std::vector<long long> oneShotFrames_; // the frame each pending one-shot was started in
 };
 
 } // namespace kt

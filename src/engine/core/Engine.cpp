@@ -74,6 +74,18 @@ void Engine::AddSystem(EngineSystem* system) {
 
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
 
+// A system made during a hook (a component enabled by a tween's completion makes the effects service)
+// joins the list at once but is first called at the next hook: the walk goes over a copy.
+void Engine::ForEachSystem(void (EngineSystem::*hook)()) {
+    walking_.assign(systems_.begin(), systems_.end());
+    for (size_t i = 0; i < walking_.size(); ++i) {
+        EngineSystem* s = walking_[i];
+        // One removed during the walk (a service torn down) is skipped.
+        if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) continue;
+        (s->*hook)();
+    }
+}
+
 // One frame, in this order:
 //   1. clocks: real time clamped to maximumDeltaTime (0.1 s) is the frame's unscaled time, times the
 //      time scale its game time; frameCount, time, unscaledTime and realtimeSinceStartup advance
@@ -102,17 +114,17 @@ void Engine::Frame(double realDeltaSeconds) {
     t.unscaledTime += t.unscaledDeltaTime;
     t.realtimeSinceStartup += real;
 
-    for (EngineSystem* s : systems_) s->BeginFrame();
+    ForEachSystem(&EngineSystem::BeginFrame);
     RunFixedSteps();
     world_->RunStarts();
     world_->RunUpdate();
-    for (EngineSystem* s : systems_) s->Update();
+    ForEachSystem(&EngineSystem::Update);
     scheduler_->RunFrame();
     world_->RunLateUpdate();
-    for (EngineSystem* s : systems_) s->Render();
+    ForEachSystem(&EngineSystem::Render);
     world_->DestroyMarked();
     scenes_->SwitchIfReady();
-    for (EngineSystem* s : systems_) s->EndFrame();
+    ForEachSystem(&EngineSystem::EndFrame);
 }
 
 void Engine::RunFixedSteps() {
@@ -123,10 +135,10 @@ void Engine::RunFixedSteps() {
         t.fixedTime += t.fixedDeltaTime;
         t.fixedStepCount += 1;
         t.inFixedTimeStep = true;
-        for (EngineSystem* s : systems_) s->BeginFixedStep();
+        ForEachSystem(&EngineSystem::BeginFixedStep);
         world_->RunStarts();
         world_->RunFixedUpdate();
-        for (EngineSystem* s : systems_) s->EndFixedStep();
+        ForEachSystem(&EngineSystem::EndFixedStep);
         t.inFixedTimeStep = false;
     }
 }

@@ -106,6 +106,7 @@ private:
     };
 
     void RunFixedSteps();
+    void ForEachSystem(void (EngineSystem::*hook)());
 
     EngineOptions options_;
     std::string contentDir_;
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<Layers> layers_;
     std::unique_ptr<SettingsStore> settings_;
     std::vector<EngineSystem*> systems_;
+    std::vector<EngineSystem*> walking_; // the copy a hook walks (reused: no allocation per frame)
     std::vector<std::pair<std::type_index, std::unique_ptr<AnyService>>> services_;
     Engine* previous_ = nullptr;
     bool quitRequested_ = false;

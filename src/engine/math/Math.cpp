@@ -141,6 +141,9 @@ glm::quat LookRotation(glm::vec3 forward, glm::vec3 up) {
 }
 
 glm::quat Euler(float x, float y, float z) {
+    // A turn about y alone (steering, every tick) skips the two identity factors: multiplying by an
+    // exact identity changes no bit, so the result is the same.
+    if (x == 0.0f && z == 0.0f) return AngleAxis(y, kUp);
     return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
 }
 

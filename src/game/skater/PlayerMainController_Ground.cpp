@@ -15,19 +15,27 @@
 namespace kt {
 
 namespace {
-RaycastHit Probe(const Transform& axle, const Transform& rider, float grace, float distance, LayerMask mask) {
-    RaycastHit hit;
-    const glm::vec3 up = rider.up();
-    if (!Physics::Raycast(axle.position() + up * grace, -up, hit, distance + grace, mask)) hit = RaycastHit{};
-    return hit;
+// The probe of one axle, written straight into the rider's record of it (an empty hit on a miss).
+void Probe(const Transform* axle, glm::vec3 up, float grace, float distance, LayerMask mask, RaycastHit& hit) {
+    if (!axle || !Physics::Raycast(axle->position() + up * grace, -up, hit, distance + grace, mask)) hit = RaycastHit{};
+}
+
+// Which of `axis` and -`axis` makes the smaller angle with `v`: true for -`axis`. The same answer as
+// comparing Angle(v, -axis) < Angle(v, axis), without the two arc cosines; only where the cosine is so
+// small that the two angles may round to the same float are they compared as written.
+bool CloserToNegative(glm::vec3 v, glm::vec3 axis) {
+    const float product = glm::dot(v, v) * glm::dot(axis, axis);
+    if (product < 1e-15f) return false; // Angle reads 0 for both
+    const float cosine = glm::dot(v, axis) / std::sqrt(product);
+    if (std::abs(cosine) < 1e-6f) return Angle(v, -axis) < Angle(v, axis);
+    return cosine < 0.0f;
 }
 } // namespace
 
 void PlayerMainController::GroundCheck() {
-    const Transform* rear = rearAxle.Get();
-    const Transform* front = frontAxle.Get();
-    rearGDInfo = rear ? Probe(*rear, transform(), groundCheckGrace, groundCheckDistance, skateLayer) : RaycastHit{};
-    frontGDInfo = front ? Probe(*front, transform(), groundCheckGrace, groundCheckDistance, skateLayer) : RaycastHit{};
+    const glm::vec3 up = transform().up();
+    Probe(rearAxle.Get(), up, groundCheckGrace, groundCheckDistance, skateLayer, rearGDInfo);
+    Probe(frontAxle.Get(), up, groundCheckGrace, groundCheckDistance, skateLayer, frontGDInfo);
 
     currentGroundNormal = rearGDInfo.normal + frontGDInfo.normal;
     const bool rearHit = rearGDInfo.collider != nullptr;
@@ -115,13 +123,10 @@ void PlayerMainController::DetermineMovementDirection() {
     const glm::vec3 forward = transform().forward();
     relativeForward = forward;
     const glm::vec3 v = Normalize(velocity);
-    movingBackwards = Angle(v, -forward) < Angle(v, forward);
+    movingBackwards = CloserToNegative(v, forward);
     if (movingBackwards) relativeForward = -forward;
-    // The angle to whichever end is chosen is the one just computed for it: the same inputs, the same bits.
-    const float toBack = Angle(GRAVITY_DIR, -forward);
-    const float toFront = Angle(GRAVITY_DIR, forward);
-    relativeGravityDirection = toBack < toFront ? -forward : forward;
-    gravityAngle = toBack < toFront ? toBack : toFront;
+    relativeGravityDirection = CloserToNegative(GRAVITY_DIR, forward) ? -forward : forward;
+    gravityAngle = Angle(GRAVITY_DIR, relativeGravityDirection);
     gravityAngle01 = Clamp01((gravityAngle - 90.0f) / -90.0f);
 }
 

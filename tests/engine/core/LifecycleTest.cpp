@@ -176,3 +176,36 @@ TEST_F(Lifecycle, FindsFirstComponentOfATypeAndTheMainCamera) {
 
 } // namespace
 } // namespace kt
+
+namespace kt {
+namespace {
+
+// A service made from inside another system's hook joins the frame loop at the next hook, and the
+// walk in progress is not disturbed (it used to iterate the very list the new service was added to).
+struct LateSystem final : EngineSystem {
+    explicit LateSystem(Engine&) {}
+    int order() const override { return 50; }
+    void Render() override { ++renders; }
+    void EndFrame() override { ++endFrames; }
+    int renders = 0, endFrames = 0;
+};
+struct MakerSystem final : EngineSystem {
+    explicit MakerSystem(Engine& e) : engine(e) {}
+    int order() const override { return 10; }
+    void Render() override { engine.Service<LateSystem>(); }
+    Engine& engine;
+};
+
+TEST(EngineSystems, AServiceMadeDuringAHookIsCalledFromTheNextHookOn) {
+    Engine engine(test::Options());
+    engine.Service<MakerSystem>();
+    engine.Frame(0.02);
+    const LateSystem& late = engine.Service<LateSystem>();
+    EXPECT_EQ(late.renders, 0);
+    EXPECT_EQ(late.endFrames, 1);
+    engine.Frame(0.02);
+    EXPECT_EQ(late.renders, 1);
+}
+
+} // namespace
+} // namespace kt
