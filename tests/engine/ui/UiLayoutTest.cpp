@@ -108,6 +108,9 @@ TEST(UiLayout, ChildrenFollowTheirParentsScaleRotationAndPivot) {
     ExpectNear2(inset->screenCorners()[3], {960 + 95, 540 + 45});
     ExpectNear2(turned->rectTransform()->screenCorners()[0], {960 + 50, 540 + 100});
     ExpectNear2(turned->rectTransform()->screenCorners()[2], {960 - 50, 540 - 100});
+    // Pointers hit the turned shape, not its unturned box.
+    EXPECT_EQ(w.ui().Raycast({960, 630}), turned);
+    EXPECT_EQ(w.ui().Raycast({1040, 540}), inset->gameObject().GetComponent<UiImage>());
     ExpectNear2(grown->rectTransform()->screenCorners()[0], {100, 980});
     ExpectNear2(grown->rectTransform()->screenCorners()[2], {200, 880});
 }
