@@ -8,7 +8,7 @@
 namespace kt {
 namespace {
 
-using test::ElementSpec;
+using test::ElementLayout;
 using test::ExpectNear2;
 using test::UiWorld;
 

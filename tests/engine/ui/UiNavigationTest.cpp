@@ -9,7 +9,7 @@
 namespace kt {
 namespace {
 
-using test::ElementSpec;
+using test::ElementLayout;
 using test::UiWorld;
 
 // Buttons named by their anchored position, in a 3 x 3 grid 300 apart and 200 up and down, plus one
@@ -102,7 +102,7 @@ protected:
     void SetUp() override {
         UiImage* background = w.Picture("Slider", {.size = {400, 40}});
         slider = background->gameObject().AddComponent<Slider>();
-        const ElementSpec stretch{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
+        const ElementLayout stretch{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {0, 0}};
         RectTransform* fillArea = w.Element("Fill Area", stretch, &background->gameObject());
         fill = w.Picture("Fill", stretch, &fillArea->gameObject())->rectTransform();
         RectTransform* handleArea = w.Element("Handle Area", stretch, &background->gameObject());

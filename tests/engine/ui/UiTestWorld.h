@@ -25,7 +25,7 @@ inline void ExpectNear2(glm::vec2 actual, glm::vec2 expected, float tolerance = 
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
-struct ElementSpec {
+struct ElementLayout {
     glm::vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, position{0.0f}, size{100.0f, 100.0f};
 };
 
@@ -40,22 +40,22 @@ public:
     UiSystem& ui() { return engine.Service<UiSystem>(); }
 
     // An element with a RectTransform under `parent` (the canvas when null).
-    RectTransform* Element(const std::string& name, const ElementSpec& spec = {},
+    RectTransform* Element(const std::string& name, const ElementLayout& layout = {},
                            GameObject* parent = nullptr) {
         GameObject* object = GameObject::Create(name);
         object->transform().SetParent(&(parent ? parent : canvasObject)->transform(), false);
         auto* rt = object->AddComponent<RectTransform>();
-        rt->anchorMin = spec.anchorMin;
-        rt->anchorMax = spec.anchorMax;
-        rt->pivot = spec.pivot;
-        rt->anchoredPosition = spec.position;
-        rt->sizeDelta = spec.size;
+        rt->anchorMin = layout.anchorMin;
+        rt->anchorMax = layout.anchorMax;
+        rt->pivot = layout.pivot;
+        rt->anchoredPosition = layout.position;
+        rt->sizeDelta = layout.size;
         return rt;
     }
     // An element with a plain image of `color`.
-    UiImage* Picture(const std::string& name, const ElementSpec& spec = {}, GameObject* parent = nullptr,
+    UiImage* Picture(const std::string& name, const ElementLayout& layout = {}, GameObject* parent = nullptr,
                      Color color = Color::White) {
-        UiImage* image = Element(name, spec, parent)->gameObject().AddComponent<UiImage>();
+        UiImage* image = Element(name, layout, parent)->gameObject().AddComponent<UiImage>();
         image->color = color;
         return image;
     }
