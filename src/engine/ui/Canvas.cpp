@@ -1,0 +1,48 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/scene/Reflect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+
+#include <cmath>
+
+namespace kt {
+
+float CanvasScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
+    if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+    const float logWidth = std::log2(screen.x / reference.x);
+    const float logHeight = std::log2(screen.y / reference.y);
+    const float m = match < 0.0f ? 0.0f : (match > 1.0f ? 1.0f : match);
+    return std::exp2(logWidth + (logHeight - logWidth) * m);
+}
+
+float Canvas::ScaleFactorFor(glm::vec2 screen) const {
+    if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
+    return CanvasScaleFor(screen, referenceResolution, matchWidthOrHeight);
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (Canvas* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+    return true;
+}
+
+void Canvas::OnEnable() { Engine::Current().Service<UiSystem>().Register(this); }
+void Canvas::OnDisable() { Engine::Current().Service<UiSystem>().Unregister(this); }
+
+KT_ENUM(Canvas::ScaleMode, {"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1})
+
+KT_COMPONENT(Canvas) {
+    t.Field("scaleMode", &Canvas::scaleMode);
+    t.Field("referenceResolution", &Canvas::referenceResolution);
+    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.Field("scaleFactor", &Canvas::scaleFactor);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("firstSelected", &Canvas::firstSelected);
+    t.Field("onCancel", &Canvas::onCancel);
+}
+
+} // namespace kt

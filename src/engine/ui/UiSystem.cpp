@@ -1,0 +1,484 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace kt {
+
+struct UiSystem::Node {
+    glm::mat4 m{1.0f}; // element frame to screen pixels, bottom-left origin
+    UiRect rect;
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+    glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
+    Canvas* canvas = nullptr;
+    float scale = 1.0f;
+};
+
+namespace {
+
+glm::mat4 LocalMatrix(const Transform& t, glm::vec3 position) {
+    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(glm::mat4(1.0f), t.localScale());
+}
+
+// Intersection of two scissors (x, y, w, h; w < 0 none).
+glm::vec4 Intersect(glm::vec4 a, glm::vec4 b) {
+    if (a.z < 0.0f) return b;
+    if (b.z < 0.0f) return a;
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool InsideClip(glm::vec2 p, glm::vec4 clip) {
+    return clip.z < 0.0f ||
+           (p.x >= clip.x && p.y >= clip.y && p.x <= clip.x + clip.z && p.y <= clip.y + clip.w);
+}
+
+float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// Inside a convex quad given in order (either winding); a collapsed quad holds nothing.
+bool InsideQuad(glm::vec2 p, const std::array<glm::vec2, 4>& q) {
+    const float area = Cross(q[2] - q[0], q[3] - q[1]);
+    if (std::abs(area) < 1e-6f) return false;
+    for (int i = 0; i < 4; ++i) {
+        const float side = Cross(q[(i + 1) % 4] - q[i], p - q[i]);
+        if (side * area < 0.0f) return false;
+    }
+    return true;
+}
+
+PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+
+// What a component is to the layout. A dynamic_cast per component and kind would cost more than the
+// whole layout, so the answer is kept per registered type (a component's type never changes); types
+// not registered are asked every time.
+enum LayoutKind : uint8_t {
+    kRect = 1,
+    kGroup = 2,
+    kMask = 4,
+    kFitter = 8,
+    kGraphic = 16,
+    kSelectable = 32,
+    kHandler = 64
+};
+
+uint8_t KindsOf(Component& c) {
+    static std::unordered_map<const TypeInfo*, uint8_t> byType;
+    const TypeInfo* type = c.typeInfo();
+    if (type)
+        if (auto it = byType.find(type); it != byType.end()) return it->second;
+    uint8_t kinds = 0;
+    if (dynamic_cast<RectTransform*>(&c)) kinds |= kRect;
+    if (dynamic_cast<CanvasGroup*>(&c)) kinds |= kGroup;
+    if (dynamic_cast<RectMask*>(&c)) kinds |= kMask;
+    if (dynamic_cast<ContentSizeFitter*>(&c)) kinds |= kFitter;
+    if (dynamic_cast<Graphic*>(&c)) kinds |= kGraphic;
+    if (dynamic_cast<Selectable*>(&c)) kinds |= kSelectable;
+    if (dynamic_cast<PointerHandler*>(&c)) kinds |= kHandler;
+    if (type) byType.emplace(type, kinds);
+    return kinds;
+}
+
+} // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), renderer_(engine.Service<Renderer>()) {
+    renderer_.AddContributor(this, [this](RenderFrame& frame) {
+        LayoutNow();
+        frame.ui.insert(frame.ui.end(), quads_.begin(), quads_.end());
+    });
+}
+
+UiSystem::~UiSystem() { renderer_.RemoveContributor(this); }
+
+// ---- Registration ------------------------------------------------------------------------------
+
+void UiSystem::Register(Canvas* canvas) {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c.IsAlive(); });
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end())
+        canvases_.emplace_back(canvas);
+}
+
+void UiSystem::Unregister(Canvas* canvas) {
+    std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c.IsAlive() || c.Get() == canvas; });
+}
+
+void UiSystem::Register(Selectable* selectable) {
+    std::erase_if(selectables_, [](const Ref<Selectable>& s) { return !s.IsAlive(); });
+    if (std::find(selectables_.begin(), selectables_.end(), selectable) == selectables_.end())
+        selectables_.emplace_back(selectable);
+}
+
+void UiSystem::Unregister(Selectable* selectable) {
+    std::erase_if(selectables_,
+                  [selectable](const Ref<Selectable>& s) { return !s.IsAlive() || s.Get() == selectable; });
+    if (selected_.Get() == selectable) selected_.Reset();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void UiSystem::LayoutNow() {
+    ++pass_;
+    const glm::ivec2 drawable = renderer_.drawableSize();
+    screen_ = {static_cast<float>(std::max(drawable.x, 1)), static_cast<float>(std::max(drawable.y, 1))};
+    quads_.clear();
+    hits_.clear();
+    navigables_.clear();
+    drawnCanvases_.clear();
+
+    std::vector<Canvas*> roots;
+    for (const Ref<Canvas>& ref : canvases_)
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* canvas : roots) {
+        drawnCanvases_.emplace_back(canvas);
+        LayoutCanvas(*canvas, screen_);
+    }
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas, glm::vec2 screen) {
+    const float scale = canvas.ScaleFactorFor(screen);
+    canvas.currentScale_ = scale;
+    canvas.size_ = screen / scale;
+
+    // A top-level canvas stands at the screen's centre at its scale, so that world positions below it
+    // are screen pixels.
+    Transform& t = canvas.transform();
+    const glm::vec3 centre(screen * 0.5f, t.localPosition().z);
+    if (t.localPosition() != centre) t.SetLocalPosition(centre);
+    if (t.localScale() != glm::vec3(scale)) t.SetLocalScale(glm::vec3(scale));
+
+    Node root;
+    root.m = glm::translate(glm::mat4(1.0f), glm::vec3(screen * 0.5f, 0.0f)) *
+             glm::scale(glm::mat4(1.0f), glm::vec3(scale, scale, 1.0f));
+    root.rect = {-canvas.size_ * 0.5f, canvas.size_};
+    root.canvas = &canvas;
+    root.scale = scale;
+    Visit(t, root, true);
+}
+
+void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
+    GameObject& object = t.gameObject();
+    if (!object.activeInHierarchy()) return;
+
+    RectTransform* rt = nullptr;
+    CanvasGroup* group = nullptr;
+    RectMask* mask = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    uint8_t present = 0;
+    for (const auto& component : object.components()) {
+        Component* c = component.get();
+        const uint8_t kinds = KindsOf(*c);
+        present |= kinds;
+        if (kinds & kRect) rt = static_cast<RectTransform*>(c);
+        if (!c->enabled()) continue;
+        if (kinds & kGroup) group = static_cast<CanvasGroup*>(c);
+        if (kinds & kMask) mask = static_cast<RectMask*>(c);
+        if (kinds & kFitter) fitter = static_cast<ContentSizeFitter*>(c);
+    }
+
+    Node n = parent;
+    if (isCanvasRoot) {
+        // The canvas's own rectangle is the screen; its graphics draw over the whole of it.
+    } else if (rt) {
+        if (fitter) fitter->Fit(parent.rect.size);
+        const glm::vec2 aMin = parent.rect.min + rt->anchorMin * parent.rect.size;
+        const glm::vec2 aMax = parent.rect.min + rt->anchorMax * parent.rect.size;
+        const glm::vec2 size = (aMax - aMin) + rt->sizeDelta;
+        const glm::vec2 reference = aMin + rt->pivot * (aMax - aMin);
+
+        // Whichever of anchoredPosition and the Transform moved since the last layout leads.
+        const glm::vec3 local = t.localPosition();
+        if (rt->synced_ && rt->anchoredPosition == rt->syncedAnchored_ &&
+            glm::vec2(local) != rt->syncedLocal_)
+            rt->anchoredPosition = glm::vec2(local) - reference;
+        const glm::vec2 position = reference + rt->anchoredPosition;
+        if (glm::vec2(local) != position) t.SetLocalPosition({position, local.z});
+        rt->syncedAnchored_ = rt->anchoredPosition;
+        rt->syncedLocal_ = position;
+        rt->synced_ = true;
+
+        n.m = parent.m * LocalMatrix(t, {position, local.z});
+        n.rect = {-rt->pivot * size, size};
+    } else {
+        // A plain object in an interface keeps its Transform and has no area of its own.
+        n.m = parent.m * LocalMatrix(t, t.localPosition());
+        n.rect = {};
+    }
+
+    const auto toScreen = [&](glm::vec2 p) {
+        const glm::vec4 s = n.m * glm::vec4(p, 0.0f, 1.0f);
+        return glm::vec2(s.x, screen_.y - s.y);
+    };
+    const std::array<glm::vec2, 4> corners = {toScreen(n.rect.min), toScreen({n.rect.min.x, n.rect.max().y}),
+                                              toScreen(n.rect.max()),
+                                              toScreen({n.rect.max().x, n.rect.min.y})};
+    if (rt) {
+        rt->rect_ = n.rect;
+        rt->parentSize_ = parent.rect.size;
+        rt->localToScreen_ = n.m;
+        rt->screenCorners_ = corners;
+        for (int i = 0; i < 4; ++i)
+            rt->canvasCorners_[i] = glm::vec2(corners[i].x, screen_.y - corners[i].y) / n.scale;
+        rt->screenHeight_ = screen_.y;
+        rt->canvas_ = n.canvas;
+        rt->layoutPass_ = pass_;
+    }
+
+    if (group) {
+        n.alpha = group->ignoreParentGroups ? group->alpha : n.alpha * group->alpha;
+        n.blocksRaycasts =
+            group->ignoreParentGroups ? group->blocksRaycasts : n.blocksRaycasts && group->blocksRaycasts;
+    }
+    if (mask) {
+        glm::vec2 lo = corners[0], hi = corners[0];
+        for (const glm::vec2& c : corners) {
+            lo = glm::min(lo, c);
+            hi = glm::max(hi, c);
+        }
+        n.clip = Intersect(n.clip, {lo, hi - lo});
+    }
+
+    UiDrawContext context;
+    context.localToScreen = n.m;
+    context.rect = n.rect;
+    context.alpha = n.alpha;
+    context.screenHeight = screen_.y;
+    context.canvasScale = n.scale;
+    context.clip = n.clip;
+    context.out = &quads_;
+    for (const auto& component : object.components()) {
+        if (!(present & (kGraphic | kSelectable))) break;
+        Component* c = component.get();
+        if (!c->enabled()) continue;
+        const uint8_t kinds = KindsOf(*c);
+        if (kinds & kGraphic) {
+            auto* graphic = static_cast<Graphic*>(c);
+            graphic->Draw(context);
+            if (graphic->raycastTarget && n.blocksRaycasts) hits_.push_back({graphic, corners, n.clip});
+        } else if (kinds & kSelectable) {
+            auto* selectable = static_cast<Selectable*>(c);
+            if (selectable->navigation != Selectable::Navigation::None && selectable->IsInteractable())
+                navigables_.push_back({selectable, n.canvas});
+        }
+    }
+
+    // Children may be re-parented by what they do; walk a copy.
+    const std::vector<Transform*> children = t.children();
+    for (Transform* child : children)
+        Visit(*child, n, false);
+}
+
+// ---- Queries -----------------------------------------------------------------------------------
+
+Graphic* UiSystem::Raycast(glm::vec2 p) const {
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+        Graphic* g = it->graphic.Get();
+        if (!g || !g->isActiveAndEnabled() || !InsideClip(p, it->clip) || !InsideQuad(p, it->corners))
+            continue;
+        return g;
+    }
+    return nullptr;
+}
+
+UiSystem::Target UiSystem::TargetAt(glm::vec2 p) const {
+    Target target;
+    Graphic* g = Raycast(p);
+    if (!g) return target;
+    target.overUi = true;
+    for (Transform* t = &g->transform(); t; t = t->parent()) {
+        for (const auto& component : t->gameObject().components())
+            if ((KindsOf(*component) & kHandler) && component->isActiveAndEnabled()) {
+                target.handler = component.get();
+                return target;
+            }
+        if (t->gameObject().GetComponent<Canvas>()) break; // handlers live inside the canvas
+    }
+    return target;
+}
+
+bool UiSystem::IsPointerOverUi(int pointerId) const {
+    const auto it = pointers_.find(pointerId);
+    return it != pointers_.end() && it->second.down && it->second.overUi;
+}
+
+std::vector<Selectable*> UiSystem::navigables() const {
+    std::vector<Selectable*> out;
+    for (const Navigable& n : navigables_)
+        if (Selectable* s = n.selectable.Get()) out.push_back(s);
+    return out;
+}
+
+Selectable* UiSystem::selected() const {
+    Selectable* s = selected_.Get();
+    return s && s->isActiveAndEnabled() ? s : nullptr;
+}
+
+void UiSystem::SetSelected(Selectable* selectable) {
+    Selectable* previous = selected_.Get();
+    if (previous == selectable) return;
+    selected_ = selectable;
+    if (previous) previous->OnDeselect();
+    if (selectable) selectable->OnSelect();
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+void UiSystem::PointerDown(int id, glm::vec2 p) { queue_.push_back({Kind::Down, id, p}); }
+void UiSystem::PointerMove(int id, glm::vec2 p) { queue_.push_back({Kind::Move, id, p}); }
+void UiSystem::PointerUp(int id, glm::vec2 p) { queue_.push_back({Kind::Up, id, p}); }
+void UiSystem::Navigate(int dx, int dy) { queue_.push_back({Kind::Navigate, 0, {}, dx, dy}); }
+void UiSystem::Submit() { queue_.push_back({Kind::Submit}); }
+void UiSystem::Cancel() { queue_.push_back({Kind::Cancel}); }
+
+void UiSystem::BeginFrame() {
+    if (queue_.empty()) return;
+    LayoutNow();
+    // What the handlers queue waits for the next frame.
+    const std::vector<Queued> events = std::move(queue_);
+    queue_.clear();
+    for (const Queued& e : events)
+        Handle(e);
+}
+
+void UiSystem::Update() {
+    const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
+    const std::vector<Ref<Selectable>> selectables = selectables_;
+    for (const Ref<Selectable>& ref : selectables)
+        if (Selectable* s = ref.Get(); s && s->isActiveAndEnabled()) {
+            s->Refresh();
+            s->UpdateTint(dt);
+        }
+}
+
+void UiSystem::Handle(const Queued& e) {
+    switch (e.kind) {
+    case Kind::Down: HandleDown(e.pointer, e.position); break;
+    case Kind::Move: HandleMove(e.pointer, e.position); break;
+    case Kind::Up: HandleUp(e.pointer, e.position); break;
+    case Kind::Navigate: HandleNavigate(e.dx, e.dy); break;
+    case Kind::Submit:
+        if (Selectable* s = selected()) s->OnSubmit();
+        break;
+    case Kind::Cancel: {
+        OnCancel.Invoke();
+        const std::vector<Ref<Canvas>> canvases(drawnCanvases_.rbegin(), drawnCanvases_.rend());
+        for (const Ref<Canvas>& ref : canvases)
+            if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled()) c->onCancel.Invoke();
+        break;
+    }
+    }
+}
+
+void UiSystem::UpdateHover(int id, Pointer& pointer, Component* now) {
+    Component* before = pointer.hover.Get();
+    if (before == now) return;
+    pointer.hover = now;
+    PointerEvent e{id, pointer.position, pointer.pressPosition, {}};
+    if (before && before->isActiveAndEnabled()) AsHandler(before)->OnPointerExit(e);
+    if (now) AsHandler(now)->OnPointerEnter(e);
+}
+
+void UiSystem::HandleDown(int id, glm::vec2 p) {
+    if (auto it = pointers_.find(id); it != pointers_.end() && it->second.down) HandleUp(id, p);
+    Pointer& pointer = pointers_[id];
+    const Target target = TargetAt(p);
+    pointer.down = true;
+    pointer.overUi = target.overUi;
+    pointer.position = pointer.pressPosition = p;
+    UpdateHover(id, pointer, target.handler);
+    pointer.press = target.handler;
+    if (!target.handler) return;
+    AsHandler(target.handler)->OnPointerDown({id, p, p, {}});
+    if (auto* s = dynamic_cast<Selectable*>(target.handler); s && s->IsInteractable()) SetSelected(s);
+}
+
+void UiSystem::HandleMove(int id, glm::vec2 p) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) {
+        if (id != kMousePointer) return; // a finger that is not down does not exist
+        it = pointers_.emplace(id, Pointer{}).first;
+        it->second.position = p;
+    }
+    Pointer& pointer = it->second;
+    const glm::vec2 delta = p - pointer.position;
+    pointer.position = p;
+    if (id == kMousePointer || pointer.down) UpdateHover(id, pointer, TargetAt(p).handler);
+    if (!pointer.down) return;
+    if (Component* press = pointer.press.Get(); press && press->isActiveAndEnabled())
+        AsHandler(press)->OnDrag({id, p, pointer.pressPosition, delta});
+}
+
+void UiSystem::HandleUp(int id, glm::vec2 p) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end() || !it->second.down) return;
+    Pointer& pointer = it->second;
+    const glm::vec2 delta = p - pointer.position;
+    pointer.position = p;
+    const Target target = TargetAt(p);
+    Component* press = pointer.press.Get();
+    const PointerEvent e{id, p, pointer.pressPosition, delta};
+    pointer.down = false;
+    pointer.overUi = false;
+    pointer.press.Reset();
+    if (press && press->isActiveAndEnabled()) {
+        AsHandler(press)->OnPointerUp(e);
+        if (press == target.handler && press->isActiveAndEnabled()) AsHandler(press)->OnPointerClick(e);
+    }
+    if (id == kMousePointer) {
+        UpdateHover(id, pointers_[id], target.handler);
+    } else {
+        UpdateHover(id, pointers_[id], nullptr);
+        pointers_.erase(id);
+    }
+}
+
+void UiSystem::HandleNavigate(int dx, int dy) {
+    Selectable* current = selected();
+    if (!current) {
+        if (Selectable* first = DefaultSelection()) SetSelected(first);
+        return;
+    }
+    if (dx == 0 && dy == 0) return;
+    if (current->OnMove(dx, dy)) return;
+    const glm::vec2 direction(static_cast<float>((dx > 0) - (dx < 0)),
+                              static_cast<float>((dy > 0) - (dy < 0)));
+    const Ref<Selectable>& explicitTarget = dx > 0   ? current->selectOnRight
+                                            : dx < 0 ? current->selectOnLeft
+                                            : dy > 0 ? current->selectOnUp
+                                                     : current->selectOnDown;
+    if (Selectable* next = current->FindInDirection(direction, explicitTarget)) SetSelected(next);
+}
+
+Selectable* UiSystem::DefaultSelection() const {
+    for (auto it = drawnCanvases_.rbegin(); it != drawnCanvases_.rend(); ++it) {
+        const Canvas* canvas = it->Get();
+        if (!canvas) continue;
+        if (Selectable* first = canvas->firstSelected.Get(); first && first->IsInteractable()) return first;
+        for (const Navigable& n : navigables_)
+            if (n.canvas.Get() == canvas)
+                if (Selectable* s = n.selectable.Get()) return s;
+    }
+    return nullptr;
+}
+
+} // namespace kt

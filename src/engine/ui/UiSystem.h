@@ -1,0 +1,160 @@
+// The interface system: lays out every active canvas, turns its graphics into the frame's UiQuads and
+// routes pointer and navigation input to the controls.
+//
+// An engine service (`Engine::Current().Service<UiSystem>()`, made by the first canvas or control
+// that is enabled) and an EngineSystem of order -10, so that it runs before the input layer reads its
+// devices: a touch control that sets the custom controller in response to a pointer event is seen by
+// the actions of the same frame.
+//
+// Each frame:
+//   BeginFrame  if input is queued: lay out (what the player saw last frame, plus anything changed
+//               since), then handle the queued calls in the order they were made
+//   Update      (after the components' updates) controls refresh their look and fade their tints
+//   Render      the renderer calls this system's contributor: lay out again, append the quads
+// Layout order: canvases by sortingOrder, then the order they were enabled; inside a canvas depth
+// first in Transform order, an object's graphics (in component order) before its children's, so
+// children draw over their parents and later siblings over earlier ones.
+//
+// Input API, for the window (SDL mouse, touch, keyboard and pad events), tests and scripts. Positions
+// are drawable pixels with the origin at the top-left corner (as SDL gives them; scale normalised
+// touch coordinates by the drawable's size). Every call is queued and handled at the start of the
+// next frame, in call order, so a run is deterministic whatever the device timing:
+//   PointerDown(id, p) / PointerMove(id, p) / PointerUp(id, p)
+//       id 0 is the mouse (left button), other ids are touches (SDL finger ids). A mouse move with no
+//       button down only hovers; a second down of a pointer already down is taken as up then down.
+//   Navigate(dx, dy)   one step: dx -1 left / +1 right, dy +1 up / -1 down (the pad's up is +1).
+//                      With nothing selected it only selects: going down from the top canvas, the
+//                      first canvas with a firstSelected or any control gives its firstSelected, else
+//                      its first interactable control in drawing order.
+//   Submit()           the selected control's submit (a button clicks).
+//   Cancel()           raises OnCancel, then every active canvas's onCancel (top canvas first).
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/render/RenderFrame.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace kt {
+
+class Canvas;
+class Graphic;
+class Selectable;
+class Component;
+class Transform;
+struct UiDrawContext;
+
+class UiSystem final : public EngineSystem {
+public:
+    static constexpr int kMousePointer = 0;
+
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    int order() const override { return -10; }
+    void BeginFrame() override;
+    void Update() override;
+
+    // ---- Input (queued; see above) ----
+    void PointerDown(int pointerId, glm::vec2 screenPixels);
+    void PointerMove(int pointerId, glm::vec2 screenPixels);
+    void PointerUp(int pointerId, glm::vec2 screenPixels);
+    void Navigate(int dx, int dy);
+    void Submit();
+    void Cancel();
+
+    Event<> OnCancel;
+
+    // ---- Selection ----
+    Selectable* selected() const;
+    void SetSelected(Selectable* selectable);
+
+    // ---- Queries on the last layout ----
+    // The topmost graphic that takes pointers at a screen point (top-left origin), or nullptr.
+    Graphic* Raycast(glm::vec2 screenPixels) const;
+    // Whether a pointer that is down went down over the interface (the game can ignore it then).
+    bool IsPointerOverUi(int pointerId) const;
+    // The quads of the last layout, in drawing order.
+    const std::vector<UiQuad>& quads() const { return quads_; }
+    // The interactable controls drawn in the last layout, in drawing order (navigation's candidates).
+    std::vector<Selectable*> navigables() const;
+
+    // Lays out every canvas at the renderer's drawable size now (rectangles, quads, hit areas).
+    void LayoutNow();
+    uint64_t layoutPass() const { return pass_; }
+
+    // Canvases and controls join while enabled (their OnEnable / OnDisable).
+    void Register(Canvas* canvas);
+    void Unregister(Canvas* canvas);
+    void Register(Selectable* selectable);
+    void Unregister(Selectable* selectable);
+
+private:
+    enum class Kind { Down, Move, Up, Navigate, Submit, Cancel };
+    struct Queued {
+        Kind kind;
+        int pointer = 0;
+        glm::vec2 position{0.0f};
+        int dx = 0, dy = 0;
+    };
+    struct Pointer {
+        bool down = false;
+        bool overUi = false;
+        glm::vec2 position{0.0f};
+        glm::vec2 pressPosition{0.0f};
+        Ref<Component> press; // the handler that captured it
+        Ref<Component> hover; // the handler under it
+    };
+    struct Hit {
+        Ref<Graphic> graphic;
+        std::array<glm::vec2, 4> corners; // screen pixels, top-left origin
+        glm::vec4 clip;
+    };
+    struct Node; // the state passed down a canvas's hierarchy
+
+    struct Target {
+        bool overUi = false;          // a raycast target is under the point
+        Component* handler = nullptr; // the handler it routes to, if any
+    };
+
+    void LayoutCanvas(Canvas& canvas, glm::vec2 screen);
+    void Visit(Transform& transform, const Node& parent, bool isCanvasRoot);
+    void Handle(const Queued& event);
+    void HandleDown(int id, glm::vec2 p);
+    void HandleMove(int id, glm::vec2 p);
+    void HandleUp(int id, glm::vec2 p);
+    void HandleNavigate(int dx, int dy);
+    void UpdateHover(int id, Pointer& pointer, Component* now);
+    // The topmost hit and the first enabled pointer handler on its object or its ancestors.
+    Target TargetAt(glm::vec2 p) const;
+    Selectable* DefaultSelection() const;
+
+    Engine& engine_;
+    class Renderer& renderer_;
+    std::vector<Queued> queue_;
+    std::map<int, Pointer> pointers_; // by id: handled in a stable order
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Selectable>> selectables_;
+    Ref<Selectable> selected_;
+    std::vector<UiQuad> quads_;
+    std::vector<Hit> hits_;
+    struct Navigable {
+        Ref<Selectable> selectable;
+        Ref<Canvas> canvas;
+    };
+    std::vector<Navigable> navigables_;
+    std::vector<Ref<Canvas>> drawnCanvases_; // in drawing order
+    uint64_t pass_ = 0;
+    glm::vec2 screen_{0.0f};
+};
+
+} // namespace kt
