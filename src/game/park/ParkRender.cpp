@@ -157,7 +157,6 @@ void AddPiece(const ParkPiece& piece, int index, const ParkGeometry& geometry, P
     for (const ParkSurface& s : geometry.surfaces) {
         if (s.piece != index) continue;
         const uint32_t salt = static_cast<uint32_t>(index) * 4u + static_cast<uint32_t>(s.material);
-        const std::vector<Polygon> polygons = PolygonsOf(s);
         switch (s.material) {
         case ParkMaterial::Skate:
         case ParkMaterial::Unskatable: {
@@ -182,7 +181,10 @@ void AddPiece(const ParkPiece& piece, int index, const ParkGeometry& geometry, P
                     static_cast<int>(std::floor(static_cast<float>(i) * panels.x / ParkRender::kChunk)),
                     static_cast<int>(std::floor(static_cast<float>(j) * panels.y / ParkRender::kChunk)));
             };
-            AddPanels(polygons, frame, panels, salt, tone, meshFor);
+            if (panels.x > 0.0f)
+                AddPanels(PolygonsOf(s), frame, panels, salt, tone, meshFor);
+            else
+                AddWhole(s, frame, tone, meshFor(0, 0));
             if (!side && !flat && !bowl) AddTrims(s, frame, MeshOf(meshes, ParkShade::Metal));
             break;
         }
@@ -190,8 +192,7 @@ void AddPiece(const ParkPiece& piece, int index, const ParkGeometry& geometry, P
             const ToneFn tone = [](glm::vec3 world, glm::vec3, glm::vec3, float) {
                 return Scaled(palette::kSteel, 1.0f + 0.02f * Wave(world));
             };
-            AddPanels(polygons, frame, glm::vec2(0.0f), salt, tone,
-                      [&](int, int) -> MeshWriter& { return MeshOf(meshes, ParkShade::Metal); });
+            AddWhole(s, frame, tone, MeshOf(meshes, ParkShade::Metal));
             break;
         }
         case ParkMaterial::Crash: {
@@ -203,9 +204,7 @@ void AddPiece(const ParkPiece& piece, int index, const ParkGeometry& geometry, P
             const ToneFn tone = [&](glm::vec3, glm::vec3, glm::vec3 local, float) {
                 return Scaled(color, 0.85f + 0.15f * Foot(0.4f, local.y));
             };
-            AddPanels(polygons, frame, glm::vec2(0.0f), salt, tone, [&](int, int) -> MeshWriter& {
-                return MeshOf(meshes, posts ? ParkShade::Metal : ParkShade::Paint);
-            });
+            AddWhole(s, frame, tone, MeshOf(meshes, posts ? ParkShade::Metal : ParkShade::Paint));
             break;
         }
         }

@@ -119,6 +119,9 @@ using ToneFn = std::function<Color(glm::vec3 world, glm::vec3 normal, glm::vec3 
 // The mesh a panel goes into, by its cell.
 using MeshFor = std::function<MeshWriter&(int i, int j)>;
 
+// The surface as it is, its vertices and triangles copied, coloured by `tone` (a panel tone of 0).
+void AddWhole(const ParkSurface& surface, const PanelFrame& frame, const ToneFn& tone, MeshWriter& mesh);
+
 // Cuts each polygon along the frame's planes x = k * size.x and z = k * size.y and adds the pieces to
 // the mesh of their cell, vertices welded within a mesh. `salt` picks the panels' tones.
 void AddPanels(const std::vector<Polygon>& polygons, const PanelFrame& frame, glm::vec2 size, uint32_t salt,

@@ -12,9 +12,20 @@ namespace kt::park_render {
 
 Color Scaled(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
 
+namespace {
+// A smooth periodic wave in -1..1 of period 1: a triangle wave rounded at its peaks (flat there, so
+// the tone has no creases), cheaper than a sine.
+float Ripple(float t) {
+    float f = t - static_cast<float>(static_cast<int>(t)); // the fraction, without a call to floor
+    if (f < 0.0f) f += 1.0f;
+    const float tri = 4.0f * std::abs(f - 0.5f) - 1.0f;
+    return tri * (1.5f - 0.5f * tri * tri);
+}
+} // namespace
+
 float Wave(glm::vec3 p) {
     return 0.5f *
-           (std::sin(0.71f * p.x + 0.23f * p.z + 0.37f * p.y) + std::sin(0.53f * p.z - 0.31f * p.x + 1.9f));
+           (Ripple(0.113f * p.x + 0.037f * p.z + 0.059f * p.y) + Ripple(0.084f * p.z - 0.049f * p.x + 0.3f));
 }
 
 float CellNoise(int i, int j, uint32_t salt) {
@@ -58,7 +69,7 @@ bool MeshWriter::Same(uint32_t vertex, glm::vec3 position, glm::vec3 normal, flo
 
 void MeshWriter::Grow() {
     std::vector<uint32_t> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(256, 2 * old.size()), 0u);
+    slots_.assign(std::max<size_t>(1024, 2 * old.size()), 0u);
     const size_t mask = slots_.size() - 1;
     for (const uint32_t slot : old) {
         if (slot == 0) continue;
@@ -146,8 +157,12 @@ struct ClipVertex {
 
 // The point where the edge (a, b) crosses local[axis] == c, computed from the edge's endpoints in a
 // fixed order, so that the two polygons sharing an edge get the same point.
+bool Before(glm::vec3 a, glm::vec3 b) {
+    return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.z < b.z);
+}
+
 ClipVertex Cross(ClipVertex a, ClipVertex b, int axis, float c) {
-    if (std::memcmp(&b.world, &a.world, sizeof(glm::vec3)) < 0) std::swap(a, b);
+    if (Before(b.world, a.world)) std::swap(a, b);
     const float t = (c - a.local[axis]) / (b.local[axis] - a.local[axis]);
     ClipVertex v{a.world + (b.world - a.world) * t, a.normal + (b.normal - a.normal) * t,
                  a.local + (b.local - a.local) * t};
@@ -184,6 +199,17 @@ Span CellsOf(float lo, float hi, float size) {
 }
 
 } // namespace
+
+void AddWhole(const ParkSurface& surface, const PanelFrame& frame, const ToneFn& tone, MeshWriter& mesh) {
+    const uint32_t base = static_cast<uint32_t>(mesh.mesh().vertices.size());
+    for (size_t i = 0; i < surface.positions.size(); ++i) {
+        const glm::vec3 p = surface.positions[i], n = surface.normals[i];
+        mesh.Add(p, n, tone(p, n, frame.Local(p), 0.0f));
+    }
+    for (size_t t = 0; t < surface.indices.size(); t += 3)
+        mesh.Triangle(base + surface.indices[t], base + surface.indices[t + 1],
+                      base + surface.indices[t + 2]);
+}
 
 void AddPanels(const std::vector<Polygon>& polygons, const PanelFrame& frame, glm::vec2 size, uint32_t salt,
                const ToneFn& tone, const MeshFor& meshFor) {
