@@ -248,6 +248,10 @@ ParkRenderModel ParkRender::Build(const ParkDescription& description, const Park
         // Flats, banks and ledges have nothing round to cut coarser.
         if (paired && 5 * TrianglesOf(coarse, i) < 4 * TrianglesOf(geometry, i))
             AddPiece(piece, static_cast<int>(i), coarse, far);
+        if (IsFlat(piece))
+            for (auto& [key, writer] : near)
+                for (Vertex& v : writer.mesh().vertices)
+                    v.position.y -= kGroundDrop;
         const bool chunked = near.size() > 1 && IsFlat(piece);
         int chunk = 0;
         for (auto& [key, writer] : near) {

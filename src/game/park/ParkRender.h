@@ -7,7 +7,8 @@
 // each part on the default layer; nothing here has a collider, so the ride never sees it.
 //
 // Surfaces keep the geometry's positions exactly: a flat or a ramp is at most cut into panels along
-// planes through its own triangles, so every drawn point lies on a collider's triangle. Normals are the
+// planes through its own triangles, so every drawn point lies on a collider's triangle (flats alone
+// are drawn kGroundDrop lower). Normals are the
 // geometry's (shared along curves, split at creases). Colour is in the vertices: a tone per finish and
 // role (riding surface, deck, side), a per-panel step and a gentle wave over the surface so that large
 // areas read in depth, and sides darken towards the ground.
@@ -68,6 +69,11 @@ public:
     static constexpr float kSheetAcross = 2.44f, kSheetAlong = 1.22f;
     // Flats are drawn in squares of this side (m), so that the back end can leave out those off screen.
     static constexpr float kChunk = 25.0f;
+    // Flats and the ground round the park are drawn this far (m) below their colliders, so that where
+    // a piece's floor overlaps a flat (a hole a little smaller than the piece) or a transition meets
+    // it, the piece wins the depth test instead of flickering with it. Depth resolves 2 mm out to some
+    // 100 m, where those overlaps are narrower than a pixel.
+    static constexpr float kGroundDrop = 0.002f;
     // Beyond this distance (m) from a part's bounds its coarse level is drawn.
     static constexpr float kCoarseBeyond = 30.0f;
     // The strip of steel along the top of a raised deck's open edges: its height and its standing off

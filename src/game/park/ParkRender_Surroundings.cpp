@@ -29,11 +29,12 @@ constexpr float kPathSlab = 3.0f, kGroundCell = 20.0f;
 constexpr float kPostSpacing = 2.5f; // at most, between fence posts
 constexpr float kTreeCoarseBeyond = 40.0f;
 
-// A rectangle of the ground, [x0, x1] x [z0, z1] at y = 0, facing up.
+// A rectangle of the ground, [x0, x1] x [z0, z1], as low as the drawn flats, facing up.
 Polygon GroundRect(float x0, float z0, float x1, float z1) {
     const glm::vec3 up = kUp;
+    const float y = -ParkRender::kGroundDrop;
     // Counter-clockwise seen from above (cross of the first two edges points up).
-    return {{{x0, 0, z0}, up}, {{x0, 0, z1}, up}, {{x1, 0, z1}, up}, {{x1, 0, z0}, up}};
+    return {{{x0, y, z0}, up}, {{x0, y, z1}, up}, {{x1, y, z1}, up}, {{x1, y, z0}, up}};
 }
 
 // A run of parts, named "<name> <n>" when there are several, in key order.

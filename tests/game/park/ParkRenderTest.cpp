@@ -113,7 +113,8 @@ TEST(ParkRender, SameDescriptionGivesTheSameMeshes) {
 }
 
 // Rays onto every drawn surface of a piece: from 2 cm in front of a triangle's centre straight back
-// along its normal, the park's colliders (any of its layers) are met where the drawn triangle is. Steel parts
+// along its normal, the park's colliders (any of its layers) are met where the drawn triangle is, to
+// within 3 mm (flats are drawn 2 mm low, ParkRender::kGroundDrop; everything else is exact). Steel parts
 // are left out: their pipes are the colliders' own triangles, their edge strips stand off the sides.
 TEST(ParkRender, DrawnSurfacesLieOnTheirColliders) {
     for (const char* scene : {"Park", "halfpipe", "bank"}) {
