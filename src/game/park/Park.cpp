@@ -79,6 +79,7 @@ Status Park::Build(const ParkDescription& park) {
         Log::Error(made.error().message);
         return made;
     }
+    MakeRenderObjects(park);
     built_ = true;
     return Success();
 }
@@ -88,6 +89,7 @@ void Park::Clear() {
         if (GameObject* object = child.Get()) Destroy(object);
     children_.clear();
     start_.Reset();
+    render_.Reset();
     geometry_ = {};
     built_ = false;
 }

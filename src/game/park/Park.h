@@ -9,8 +9,12 @@
 //     with a Spline along the edge (local points, roll 0, closed round a bowl), a GrindSpline (Coping for
 //     quarter pipes, half pipes, bowls and the mega ramp; Rail for rails and ledges) and a MeshCollider
 //     of the pipe, which the rider's sphere search finds and its ground probes (on Skate) do not;
-//   - "RiderStart", an empty object whose pose is the rider's start.
-// The geometry is kept for whoever draws the park. A bad description is logged once (file, line and
+//   - "RiderStart", an empty object whose pose is the rider's start;
+//   - "Render", on the default layer, with no collider: an object per drawn part (ParkRender) with a
+//     MeshRenderer, the pieces' parts first and then the surroundings', and a ParkLod that switches
+//     the parts that have a coarse level by the camera's distance.
+// Colliders, splines and the start are made first and never depend on what is drawn: the ride is the
+// same whatever is drawn. The geometry is kept for whoever else draws the park. A bad description is logged once (file, line and
 // piece) and builds nothing; the same description always gives the same objects in the same order.
 #pragma once
 
@@ -45,9 +49,13 @@ public:
     const ParkGeometry& geometry() const { return geometry_; }
     // The "RiderStart" child; nullptr before a build.
     Transform* riderStart() const;
+    // The "Render" child, the parent of every drawn part; nullptr before a build.
+    Transform* renderRoot() const;
 
 private:
     Status MakeObjects();
+    // The drawn parts, under "Render", after everything the ride uses.
+    void MakeRenderObjects(const ParkDescription& park);
     // Destroys what was built (at the end of the frame) and forgets the geometry.
     void Clear();
 
@@ -55,6 +63,7 @@ private:
     bool built_ = false;
     std::vector<Ref<GameObject>> children_;
     Ref<GameObject> start_;
+    Ref<GameObject> render_;
 };
 
 } // namespace kt

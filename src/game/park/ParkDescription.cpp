@@ -65,6 +65,43 @@ public:
         out = value->get<std::string>();
         return true;
     }
+    bool Bool(const char* key, bool& out) {
+        const Json* value = Find(key, false);
+        if (!value) return !failed();
+        if (!value->is_boolean()) return Fail(key, "expected true or false, got " + JsonTypeName(*value));
+        out = value->get<bool>();
+        return true;
+    }
+    // A whole number in min..max.
+    bool Count(const char* key, int& out, int min, int max) {
+        const Json* value = Find(key, false);
+        if (!value) return !failed();
+        const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+        if (!value->is_number_integer() && !value->is_number_unsigned())
+            return Fail(key, "expected " + range + ", got " + Describe(*value));
+        const int64_t v = value->get<int64_t>();
+        if (v < min || v > max) return Fail(key, "expected " + range + ", got " + std::to_string(v));
+        out = static_cast<int>(v);
+        return true;
+    }
+    // One of `names` (in the order of the enumeration's members, from `first`).
+    template <class E>
+    bool Choice(const char* key, E& out, std::initializer_list<const char*> names, int first = 0) {
+        std::string text;
+        if (!Text(key, text, false)) return false;
+        if (text.empty() && !Raw(key)) return true;
+        int i = first;
+        std::string known;
+        for (const char* name : names) {
+            if (text == name) {
+                out = static_cast<E>(i);
+                return true;
+            }
+            known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+            ++i;
+        }
+        return Fail(key, "expected one of " + known + ", got \"" + text + "\"");
+    }
     // A nested object, read with its own reader; nullopt when it is missing or not an object.
     std::optional<Reader> Object(const char* key) {
         const Json* value = Find(key, true);
@@ -261,7 +298,9 @@ bool ReadPiece(const JsonSource& source, const Json& value, size_t index, ParkDe
     const std::string subject =
         bare + (piece.name.empty() ? "" : " '" + piece.name + "'") + " (" + type + ")";
     r.SetSubject(subject);
-    if (!r.Floats("position", &piece.position.x, 3, false) || !r.Float("yaw", piece.yaw, false)) return false;
+    if (!r.Floats("position", &piece.position.x, 3, false) || !r.Float("yaw", piece.yaw, false) ||
+        !r.Choice("finish", piece.finish, {"concrete", "wood", "metal"}, 1))
+        return false;
     if (!ReadShape(r, type, piece.shape) || !r.RejectUnknown()) return false;
     park.pieces.push_back(std::move(piece));
     if (auto problem = park_checks::CheckPiece(park, index)) {
@@ -318,6 +357,19 @@ bool ReadStart(const JsonSource& source, const Json& value, ParkDescription& par
     return true;
 }
 
+bool ReadSurroundings(const JsonSource& source, const Json& value, ParkDescription& park, std::string& error) {
+    const std::string pointer = "/surroundings";
+    if (!value.is_object()) {
+        error = source.Where(pointer) + ": surroundings: expected an object, got " + JsonTypeName(value);
+        return false;
+    }
+    Reader r(source, value, pointer, "surroundings", "", error);
+    ParkSurroundings& s = park.surroundings;
+    return r.Choice("ground", s.ground, {"grass", "asphalt"}) && r.Bool("fence", s.fence) &&
+           r.Bool("wall", s.wall) && r.Count("benches", s.benches, 0, ParkSurroundings::kMaxBenches) &&
+           r.Count("trees", s.trees, 0, ParkSurroundings::kMaxTrees) && r.RejectUnknown();
+}
+
 } // namespace
 
 const char* PieceTypeName(const PieceShape& shape) { return kTypeNames[shape.index()]; }
@@ -350,6 +402,8 @@ Result<ParkDescription> ParkDescription::Parse(const JsonSource& source) {
         if (!ReadPiece(source, (*pieces)[i], i, park, error)) return LoadError{error};
     if (const Json* start = top.Raw("start"))
         if (!ReadStart(source, *start, park, error)) return LoadError{error};
+    if (const Json* surroundings = top.Raw("surroundings"))
+        if (!ReadSurroundings(source, *surroundings, park, error)) return LoadError{error};
     if (!top.RejectUnknown()) return LoadError{error};
     return park;
 }
@@ -362,6 +416,13 @@ Status ParkDescription::Validate() const {
                              "': " + problem->text};
     if (auto problem = park_checks::CheckStart(*this))
         return LoadError{where + ": start field '" + problem->field + "': " + problem->text};
+    const auto count = [&](const char* field, int v, int max) -> Status {
+        if (v >= 0 && v <= max) return Success();
+        return LoadError{where + ": surroundings field '" + field + "': expected a whole number from 0 to " +
+                         std::to_string(max) + ", got " + std::to_string(v)};
+    };
+    if (Status s = count("benches", surroundings.benches, ParkSurroundings::kMaxBenches); !s) return s;
+    if (Status s = count("trees", surroundings.trees, ParkSurroundings::kMaxTrees); !s) return s;
     return Success();
 }
 

@@ -28,8 +28,13 @@
 //     {"pieces": [{"type": "quarterPipe", "name": "west", "position": [0, 0, 0], "yaw": 90,
 //                  "radius": 3, "height": 2.6, "width": 8, "deck": 3}, ...],
 //      "start": {"piece": "west"}}          (or {"piece": 0}, or {"position": [x, y, z], "yaw": 90})
-// Every dimension a piece has is required; "name", "position", "yaw" and the values noted below are
-// optional. Unknown keys, wrong types and values out of range are refused with the file, the line and
+// Every dimension a piece has is required; "name", "position", "yaw", "finish" and the values noted
+// below are optional.
+//
+// Two things change only how the park is drawn, never its shape or its colliders: a piece's "finish"
+// ("concrete", "wood" or "metal"; by default flats, bowls and ledges are concrete, ramps painted wood,
+// rails steel) and the file's "surroundings", the ground, fence, benches, trees and wall round the
+// park (see ParkSurroundings). Unknown keys, wrong types and values out of range are refused with the file, the line and
 // the piece.
 #pragma once
 
@@ -148,11 +153,15 @@ using PieceShape = std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipe
 // The type names of data, in the order of PieceShape's alternatives.
 const char* PieceTypeName(const PieceShape& shape);
 
+// What a piece looks like when drawn; Default picks by the piece's type.
+enum class ParkFinish : uint8_t { Default, Concrete, Wood, Metal };
+
 struct ParkPiece {
     std::string name;         // optional; unique within the park when given
     glm::vec3 position{0.0f}; // m, the piece's origin, in the park's space
     float yaw = 0.0f;         // degrees about up
     PieceShape shape;
+    ParkFinish finish = ParkFinish::Default;
 
     // How messages name the piece: "piece 2 'west' (quarterPipe)".
     std::string Describe(size_t index) const;
@@ -168,6 +177,20 @@ struct ParkStart {
     float yaw = 0.0f;
 };
 
+// What is drawn round the park, outside everything ridden, with no colliders:
+//     "surroundings": {"ground": "grass", "fence": true, "wall": true, "benches": 4, "trees": 12}
+// every key optional, these being the defaults.
+struct ParkSurroundings {
+    static constexpr int kMaxBenches = 32;
+    static constexpr int kMaxTrees = 64;
+    enum class Ground : uint8_t { Grass, Asphalt };
+    Ground ground = Ground::Grass; // beyond the paved strip round the park
+    bool fence = true;             // round the park, with a gap to walk in on its -z side
+    bool wall = true;              // a low concrete wall along the +z side
+    int benches = 4;               // 0..kMaxBenches, along the -z, -x and +x sides
+    int trees = 12;                // 0..kMaxTrees, outside the fence
+};
+
 struct ParkDescription {
     // Decks behind copings leave at least this much room (m), so the rider fits behind the lip.
     static constexpr float kMinDeck = 0.5f;
@@ -180,6 +203,7 @@ struct ParkDescription {
     std::vector<ParkPiece> pieces;
     // When empty, the rider starts at the first piece that has a start.
     std::optional<ParkStart> start;
+    ParkSurroundings surroundings;
 
     // Reads and checks a park file; `displayName` is how messages name it (default: the path).
     static Result<ParkDescription> Load(const std::string& path, std::string displayName = {});

@@ -27,7 +27,7 @@ void AddEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, 
     for (const glm::vec3& p : top)
         centre.push_back(p - glm::vec3(0.0f, radius, 0.0f));
     park_mesh::MeshBuilder pipe(e.pipe);
-    park_mesh::SweepPipe(pipe, centre, radius, ParkGenerator::kPipeSides, closed);
+    park_mesh::SweepPipe(pipe, centre, radius, parts.detail.pipeSides, closed);
     e.edge.points = std::move(top);
     e.edge.ups = std::move(ups);
     parts.edges.push_back(std::move(e));
@@ -54,13 +54,14 @@ std::string Label(const ParkPiece& piece, size_t index) {
 
 } // namespace
 
-Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description) {
+Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description, const ParkDetail& detail) {
     if (Status valid = description.Validate(); !valid) return valid.error();
     ParkGeometry geometry;
     bool startFound = false; // without a piece to start on, the rider starts at the origin facing +z
     for (size_t i = 0; i < description.pieces.size(); ++i) {
         const ParkPiece& piece = description.pieces[i];
         PieceParts parts;
+        parts.detail = detail;
         std::visit([&](const auto& shape) { park_pieces::Make(shape, parts); }, piece.shape);
 
         const glm::quat turn = AngleAxis(piece.yaw, kUp);

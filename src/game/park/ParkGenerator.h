@@ -7,6 +7,9 @@
 // surfaces come as Skate (ground, ramps, decks), Unskatable (sides and backs), one Metal surface per
 // grind edge (its pipe), and Crash (posts, cones, bins), leaving out those that are empty.
 //
+// The same description can also be built coarser (ParkDetail::Coarse): fewer segments on curves and
+// round pipes, for drawing the park from afar. Colliders are always made of the default detail.
+//
 // Copings are steel pipes of kCopingRadius along the lip, standing kCopingRise above the deck, their
 // grind edge along the top of the pipe; rails and ledge edges follow the same rule with their radius.
 #pragma once
@@ -17,19 +20,30 @@
 
 namespace kt {
 
+// How finely curves and round things are cut. The defaults are the ridden geometry's.
+struct ParkDetail {
+    float maxArcStepDegrees = 6.0f; // a segment for every this many degrees of a transition, or less
+    int bowlSegments = 64;          // round a bowl; a multiple of 8, so that rays meet the deck's corners
+    int pipeSides = 12;             // facets round copings, rails and ledge edges
+    int postSides = 8;              // round rail posts
+    int roundSides = 16;            // round cones and bins
+
+    // About half of each: for a park seen from tens of metres away.
+    static ParkDetail Coarse() { return {12.0f, 32, 6, 4, 8}; }
+};
+
 class ParkGenerator {
 public:
     static constexpr float kCopingRadius = 0.03f;  // m, the pipe along a lip or a ledge's edge
     static constexpr float kCopingRise = 0.02f;    // m, the top of that pipe above the deck
     static constexpr float kStartBehindLip = 0.3f; // m, from a lip to the board's centre at the start
     static constexpr float kRunUp = 5.0f;          // m, before a rail or ledge to the start
-    static constexpr int kBowlSegments = 64;       // round a bowl: 5.625 degrees each, 8 to a quadrant
-    static constexpr int kPipeSides = 12;          // facets round copings and rails
     static constexpr float kPostRadius = 0.02f;    // m
     static constexpr float kMaxPostSpacing = 2.5f; // m between a rail's posts
 
-    // Checks the description (ParkDescription::Validate) and makes its geometry.
-    static Result<ParkGeometry> Build(const ParkDescription& description);
+    // Checks the description (ParkDescription::Validate) and makes its geometry. Every detail gives
+    // the same surfaces and edges, in the same order, with the same names.
+    static Result<ParkGeometry> Build(const ParkDescription& description, const ParkDetail& detail = {});
 };
 
 } // namespace kt

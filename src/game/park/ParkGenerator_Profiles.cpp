@@ -68,7 +68,7 @@ void Make(const FlatPiece& piece, PieceParts& parts) {
 
 void Make(const BankPiece& piece, PieceParts& parts) {
     const float top = piece.length * std::tan(piece.angle * kDeg2Rad);
-    ProfileBuilder profile(0.0f, 0.0f);
+    ProfileBuilder profile(0.0f, 0.0f, parts.detail.maxArcStepDegrees);
     profile.LineTo(piece.length, top);
     profile.LevelTo(piece.length + piece.deck);
     Extrude(profile, piece.width, parts);
@@ -80,7 +80,7 @@ void Make(const BankPiece& piece, PieceParts& parts) {
 }
 
 void Make(const QuarterPipePiece& piece, PieceParts& parts) {
-    ProfileBuilder profile(0.0f, 0.0f);
+    ProfileBuilder profile(0.0f, 0.0f, parts.detail.maxArcStepDegrees);
     profile.Arc(piece.radius, 0.0f, LipAngle(piece.radius, piece.height));
     const float lip = profile.z();
     profile.LevelTo(lip + piece.deck);
@@ -92,7 +92,7 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
 void Make(const HalfPipePiece& piece, PieceParts& parts) {
     const float lipAngle = LipAngle(piece.radius, piece.height);
     const float lip = 0.5f * piece.flat + piece.radius * std::sin(lipAngle * kDeg2Rad);
-    ProfileBuilder profile(-lip - piece.deck, piece.height);
+    ProfileBuilder profile(-lip - piece.deck, piece.height, parts.detail.maxArcStepDegrees);
     profile.LevelTo(-lip);
     profile.Arc(piece.radius, -lipAngle, 0.0f);
     profile.LevelTo(0.5f * piece.flat);
@@ -109,7 +109,7 @@ void Make(const HalfPipePiece& piece, PieceParts& parts) {
 void Make(const MegaRampPiece& piece, PieceParts& parts) {
     // From the start deck down the roll-in, along the flat and up the kicker to its lip.
     const MegaRampPiece::RollIn& in = piece.rollIn;
-    ProfileBuilder run(0.0f, in.height);
+    ProfileBuilder run(0.0f, in.height, parts.detail.maxArcStepDegrees);
     run.LevelTo(in.deck);
     {
         const float curveRise = in.transition * (1.0f - std::cos(in.angle * kDeg2Rad));
@@ -132,7 +132,7 @@ void Make(const MegaRampPiece& piece, PieceParts& parts) {
 
     // From the landing deck down the landing, along the run-out, up the quarter pipe to its deck.
     const MegaRampPiece::Landing& land = piece.landing;
-    ProfileBuilder landing(landingStart, land.height);
+    ProfileBuilder landing(landingStart, land.height, parts.detail.maxArcStepDegrees);
     landing.LevelTo(landingStart + land.deck);
     {
         const float curveRise = land.transition * (1.0f - std::cos(land.angle * kDeg2Rad));

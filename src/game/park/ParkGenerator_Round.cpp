@@ -39,7 +39,7 @@ glm::vec3 OnSquare(glm::vec3 dir, float half) {
 } // namespace
 
 void Make(const BowlPiece& piece, PieceParts& parts) {
-    const int n = ParkGenerator::kBowlSegments;
+    const int n = parts.detail.bowlSegments;
     const std::vector<glm::vec3> dirs = Directions(n);
     const float lipAngle = std::acos(std::clamp((piece.radius - piece.height) / piece.radius, 0.0f, 1.0f));
     const float lipRadius = piece.floorRadius + piece.radius * std::sin(lipAngle);
@@ -55,7 +55,7 @@ void Make(const BowlPiece& piece, PieceParts& parts) {
         skate.Triangle(hub, hub + 1 + k, hub + 1 + (k + 1) % un);
 
     // The transition: rings from the floor's edge up to the lip, their normals towards the axis and up.
-    const int steps = park_mesh::ArcSteps(lipAngle * kRad2Deg);
+    const int steps = park_mesh::ArcSteps(lipAngle * kRad2Deg, parts.detail.maxArcStepDegrees);
     uint32_t previous = 0;
     for (int j = 0; j <= steps; ++j) {
         const float a = j == steps ? lipAngle : lipAngle * static_cast<float>(j) / static_cast<float>(steps);
@@ -109,7 +109,7 @@ void Make(const RailPiece& piece, PieceParts& parts) {
         const float turn = bend * s / piece.length, bendRadius = piece.length / bend;
         return {bendRadius * (1.0f - std::cos(turn)), centreHeight, bendRadius * std::sin(turn)};
     };
-    const int steps = std::abs(piece.bend) < 1e-6f ? 1 : park_mesh::ArcSteps(piece.bend);
+    const int steps = std::abs(piece.bend) < 1e-6f ? 1 : park_mesh::ArcSteps(piece.bend, parts.detail.maxArcStepDegrees);
     std::vector<glm::vec3> top;
     for (int i = 0; i <= steps; ++i)
         top.push_back(at(piece.length * static_cast<float>(i) / static_cast<float>(steps)) +
@@ -124,7 +124,7 @@ void Make(const RailPiece& piece, PieceParts& parts) {
     MeshBuilder crash(parts.crash);
     for (int k = 0; k < posts; ++k) {
         const glm::vec3 p = at(inset + span * static_cast<float>(k) / static_cast<float>(posts - 1));
-        park_mesh::SweepPipe(crash, {{p.x, 0.0f, p.z}, p}, ParkGenerator::kPostRadius, 8, false);
+        park_mesh::SweepPipe(crash, {{p.x, 0.0f, p.z}, p}, ParkGenerator::kPostRadius, parts.detail.postSides, false);
     }
     parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
 }
@@ -149,8 +149,7 @@ void Make(const LedgePiece& piece, PieceParts& parts) {
 }
 
 void Make(const ConePiece& piece, PieceParts& parts) {
-    constexpr int kSides = 16;
-    const std::vector<glm::vec3> dirs = Directions(kSides);
+    const std::vector<glm::vec3> dirs = Directions(parts.detail.roundSides);
     MeshBuilder crash(parts.crash);
     const auto slope = [&](glm::vec3 d) { return piece.height * d + piece.radius * kUp; };
     for (size_t k = 0; k < dirs.size(); ++k) {
@@ -165,7 +164,7 @@ void Make(const ConePiece& piece, PieceParts& parts) {
 
 void Make(const BinPiece& piece, PieceParts& parts) {
     MeshBuilder crash(parts.crash);
-    park_mesh::SweepPipe(crash, {{0.0f, 0.0f, 0.0f}, {0.0f, piece.height, 0.0f}}, piece.radius, 16, false);
+    park_mesh::SweepPipe(crash, {{0.0f, 0.0f, 0.0f}, {0.0f, piece.height, 0.0f}}, piece.radius, parts.detail.roundSides, false);
 }
 
 } // namespace kt::park_pieces

@@ -8,8 +8,8 @@
 
 namespace kt::park_mesh {
 
-int ArcSteps(float degrees) {
-    return std::max(1, static_cast<int>(std::ceil(std::abs(degrees) / kMaxArcStepDegrees - 1e-4f)));
+int ArcSteps(float degrees, float maxStepDegrees) {
+    return std::max(1, static_cast<int>(std::ceil(std::abs(degrees) / maxStepDegrees - 1e-4f)));
 }
 
 uint32_t MeshBuilder::Vertex(glm::vec3 position, glm::vec3 normal) {
@@ -64,7 +64,7 @@ void ProfileBuilder::Arc(float radius, float fromDegrees, float toDegrees) {
     const float from = fromDegrees * kDeg2Rad, to = toDegrees * kDeg2Rad;
     // The centre lies a radius along the normal of the starting inclination.
     const glm::vec2 centre = glm::vec2(z_, y_) + radius * NormalAt(from);
-    const int steps = ArcSteps(toDegrees - fromDegrees);
+    const int steps = ArcSteps(toDegrees - fromDegrees, step_);
     std::vector<ProfilePoint> strip;
     for (int i = 0; i <= steps; ++i) {
         const float angle =

@@ -21,7 +21,8 @@ inline constexpr float kMaxArcStepDegrees = 6.0f;
 // Heights below this (m) count as the ground, where a wall has nothing to close.
 inline constexpr float kGroundEpsilon = 1e-5f;
 
-int ArcSteps(float degrees);
+// The segments of an arc of `degrees`, each at most `maxStepDegrees`.
+int ArcSteps(float degrees, float maxStepDegrees = kMaxArcStepDegrees);
 
 class MeshBuilder {
 public:
@@ -52,7 +53,9 @@ struct Profile {
 // Draws a profile from a start point towards +z, one strip per call.
 class ProfileBuilder {
 public:
-    ProfileBuilder(float z, float y) : z_(z), y_(y) {}
+    // Arcs get a segment for every `maxArcStepDegrees` or less.
+    ProfileBuilder(float z, float y, float maxArcStepDegrees = kMaxArcStepDegrees)
+        : z_(z), y_(y), step_(maxArcStepDegrees) {}
     float z() const { return z_; }
     float y() const { return y_; }
     // A straight strip to (z, y), z beyond the current one; a strip too short to see is left out.
@@ -66,6 +69,7 @@ public:
 
 private:
     float z_, y_;
+    float step_;
 };
 
 // The profile's strips as a surface across x in [-width/2, width/2] into `skate`; into `walls`, the two

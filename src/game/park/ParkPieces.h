@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/park/ParkDescription.h"
+#include "game/park/ParkGenerator.h"
 #include "game/park/ParkGeometry.h"
 
 #include <glm/vec3.hpp>
@@ -27,6 +28,7 @@ struct StartPose {
 
 // What one piece makes, before it is placed.
 struct PieceParts {
+    ParkDetail detail; // how finely to cut curves, read by the makers
     ParkSurface skate, walls, crash;
     std::vector<PieceEdge> edges;
     // The piece's start; a half pipe gives its back deck's and then its front deck's.

@@ -80,6 +80,7 @@ TEST(ParkGenerator, SameDescriptionGivesTheSameBytesAndObjects) {
         Park* park = LoadPark(engine, "Park");
         ASSERT_NE(park, nullptr);
         for (Transform* child : park->transform().children()) {
+            if (child == park->renderRoot()) continue; // drawn only: ParkRenderTest
             const MeshCollider* mesh = child->gameObject().GetComponent<MeshCollider>();
             run.push_back(
                 {child->gameObject().name(), child->gameObject().layer(),
