@@ -3,6 +3,7 @@
 #include "app/game/FrameStats.h"
 #include "app/game/PadScript.h"
 #include "app/game/RideRecorder.h"
+#include "app/game/UiPointerAdapter.h"
 #include "app/sim/ScriptPlayer.h"
 #include "app/sim/SimScript.h"
 #include "app/sim/SimTrace.h"
@@ -174,6 +175,13 @@ int RunGame(const GameOptions& options) {
             player->WriteSettings(engine.settings());
         } else {
             (void)input.StartSdlDevices(); // a failure is logged; the keyboard-less game still runs
+        }
+        // Pointers and menu navigation reach the interface only when the player drives: a replay's
+        // input is its script alone.
+        std::optional<UiPointerAdapter> uiPointers;
+        if (!scripted) {
+            uiPointers.emplace(engine.Service<UiSystem>());
+            platform.pointerSink = &*uiPointers;
         }
 
         std::unique_ptr<VirtualPad> pad; // destroyed before the engine's input layer closes SDL's pads
