@@ -1,19 +1,22 @@
 #include "engine/render/Camera.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/scene/Reflect.h"
 
 namespace kt {
 
 Camera* Camera::main() {
-    for (const auto& object : Engine::Current().world().objects()) {
-        if (!object->activeInHierarchy() || !object->CompareTag("MainCamera") || object->isDestroyPending()) continue;
-        if (Camera* camera = object->GetComponent<Camera>(); camera && camera->enabled()) return camera;
+    for (Camera* camera : RenderRegistry::Current().cameras) {
+        const GameObject& object = camera->gameObject();
+        if (object.CompareTag("MainCamera") && !object.isDestroyPending()) return camera;
     }
     return nullptr;
 }
+
+void Camera::OnEnable() { RenderRegistry::Add(RenderRegistry::Current().cameras, this); }
+void Camera::OnDisable() { RenderRegistry::Remove(RenderRegistry::Current().cameras, this); }
+
+KT_ENUM(Camera::ClearFlags, {"Skybox", 0}, {"SolidColor", 1})
 
 KT_COMPONENT(Camera) {
     t.Field("fieldOfView", &Camera::fieldOfView);
@@ -21,6 +24,7 @@ KT_COMPONENT(Camera) {
     t.Field("farClipPlane", &Camera::farClipPlane);
     t.Field("rect", &Camera::rect);
     t.Field("depth", &Camera::depth);
+    t.Field("clearFlags", &Camera::clearFlags);
     t.Field("backgroundColor", &Camera::backgroundColor);
 }
 
