@@ -1,6 +1,7 @@
 // A real GL context for the drawing tests: SDL's offscreen video driver (Mesa's llvmpipe, no display
 // needed), a hidden window with an OpenGL 3.3 core context, or GLES 3.0 when that fails. Made once
-// per test process and kept; tests skip with the reason when neither can be had.
+// per test process and kept; tests skip with the reason when neither can be had. KT_TEST_GL=es asks
+// for GLES first.
 #pragma once
 
 #include "engine/render/RenderBackend.h"
@@ -45,7 +46,11 @@ private:
             why_ = std::string("no SDL video: ") + SDL_GetError();
             return;
         }
-        if (Try(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3) || Try(SDL_GL_CONTEXT_PROFILE_ES, 3, 0)) {
+        // KT_TEST_GL=es tries GLES first, to run the same tests on the phones' API.
+        const char* prefer = std::getenv("KT_TEST_GL");
+        const bool esFirst = prefer && std::string(prefer) == "es";
+        if ((esFirst && Try(SDL_GL_CONTEXT_PROFILE_ES, 3, 0)) || Try(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3) ||
+            Try(SDL_GL_CONTEXT_PROFILE_ES, 3, 0)) {
             ok_ = true;
             return;
         }

@@ -192,5 +192,24 @@ TEST_F(RenderScene, BillboardsDrawSoftDotsFacingTheCamera) {
     EXPECT_GT(edge.b, edge.r); // sky
 }
 
+TEST_F(RenderScene, CaptureHandsOverTheFrameJustDrawn) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    AddBox({0, 0, 0}, {2, 2, 2}, Color::Red, "Unlit");
+    Image captured;
+    int calls = 0;
+    renderer_->RequestCapture([&](const Image& image) {
+        captured = image;
+        ++calls;
+    });
+    const Image drawn = Draw();
+    Draw();
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(captured.width, kWidth);
+    ASSERT_EQ(captured.height, kHeight);
+    EXPECT_EQ(captured.rgba, drawn.rgba);
+    EXPECT_EQ(captured.pixel(kWidth / 2, kHeight / 2)[0], 255);
+    EXPECT_EQ(captured.pixel(kWidth / 2, kHeight / 2)[3], 255); // opaque
+}
+
 } // namespace
 } // namespace kt::test
