@@ -80,6 +80,9 @@ GlBackend::GlBackend(const GlBackendOptions& options) : options_(options) {
 }
 
 bool GlBackend::Init(std::string& error) {
+    // Errors the context's owner left pending are not ours (a few at most: some drivers keep one per kind).
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     const std::string header = GlslHeader(gles_);
     lit_.id = BuildProgram(kLitShader, header, error);
     if (!lit_.id) return false;
@@ -304,6 +307,11 @@ void GlBackend::DrawShadowMap(const RenderFrame& frame) {
         if (!p.item->castShadows || (p.bounded && !frustum.Intersects(p.box))) continue;
         if (!started) {
             started = true;
+            // The map must not stay bound for sampling while it is drawn into: llvmpipe would then
+            // flush at every draw of the pass.
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
             glViewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
             glDisable(GL_SCISSOR_TEST);
@@ -312,8 +320,12 @@ void GlBackend::DrawShadowMap(const RenderFrame& frame) {
             glDepthFunc(GL_LESS);
             glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
-            // Both faces cast (thin parts and open meshes too); the offset keeps lit faces off their own depth.
-            glDisable(GL_CULL_FACE);
+            // Faces towards the sun cast (culling the others halves the rasterising, the costly part on
+            // llvmpipe); two-sided materials cast from both. The light's view is right-handed, so
+            // fronts are counter-clockwise there. The offset keeps lit faces off their own depth.
+            glFrontFace(GL_CCW);
+            glCullFace(GL_BACK);
+            boundCull_ = -1;
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);
             glUseProgram(shadowProgram_);
@@ -323,6 +335,12 @@ void GlBackend::DrawShadowMap(const RenderFrame& frame) {
         if (boundVao_ != p.gpu->vao) {
             glBindVertexArray(p.gpu->vao);
             boundVao_ = p.gpu->vao;
+        }
+        const int cull = p.item->material->GetFloat("_Cull", 1.0f) != 0.0f ? 1 : 0;
+        if (cull != boundCull_) {
+            if (cull) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+            boundCull_ = cull;
         }
         glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, glm::value_ptr(p.item->model));
         glDrawElements(GL_TRIANGLES, p.gpu->indexCount, p.gpu->indexType, nullptr);
@@ -361,7 +379,7 @@ void GlBackend::SetCameraUniforms(const MeshProgram& program, const RenderFrame&
     glUniform3f(program.sunColor, sun.r * intensity, sun.g * intensity, sun.b * intensity);
     SetColor3(program.ambient, env.ambient);
     glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-    glUniform4f(program.shadowParams, 0.0f, shadowTexel_, 0.5f / static_cast<float>(options_.shadowMapSize), shadowDepthBias_);
+    glUniform4f(program.shadowParams, 0.0f, shadowTexel_, 0.0f, shadowDepthBias_);
 }
 
 void GlBackend::UseMaterial(const MeshProgram& program, const Material& material, ShaderKind kind) {
@@ -395,8 +413,7 @@ void GlBackend::DrawMesh(const MeshProgram& program, const Prepared& p) {
     if (program.shadowParams >= 0) {
         const int receive = shadowReady_ && p.item->receiveShadows ? 1 : 0;
         if (receive != boundReceive_) {
-            glUniform4f(program.shadowParams, static_cast<float>(receive), shadowTexel_,
-                        0.5f / static_cast<float>(options_.shadowMapSize), shadowDepthBias_);
+            glUniform4f(program.shadowParams, static_cast<float>(receive), shadowTexel_, 0.0f, shadowDepthBias_);
             boundReceive_ = receive;
         }
     }
@@ -417,8 +434,8 @@ void GlBackend::DrawCamera(const RenderFrame& frame, const CameraView& camera) {
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Alpha stays the clear's 1 from here on, so that read-back pictures are opaque.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    // Drawing needs no scissor (the viewport bounds it), and llvmpipe rasterises slower with one.
+    glDisable(GL_SCISSOR_TEST);
 
     const glm::mat4 viewProjection = camera.projection * camera.view;
     const Frustum frustum = Frustum::FromMatrix(viewProjection);

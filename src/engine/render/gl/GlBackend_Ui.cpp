@@ -92,7 +92,6 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
     boundCull_ = 0;
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied: the glow adds light
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glUseProgram(uiProgram_);
     boundProgram_ = uiProgram_;
     glUniform2f(uiScreen_, static_cast<float>(size_.x), static_cast<float>(size_.y));
