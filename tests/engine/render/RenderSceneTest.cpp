@@ -194,7 +194,8 @@ TEST_F(RenderScene, BillboardsDrawSoftDotsFacingTheCamera) {
 
 TEST_F(RenderScene, CaptureHandsOverTheFrameJustDrawn) {
     AddCamera({0, 0, -5}, {0, 0, 0});
-    AddBox({0, 0, 0}, {2, 2, 2}, Color::Red, "Unlit");
+    AddBox({0, 0, 0}, {2, 2, 2}, Color{1, 0, 0, 0.5f}, "Unlit"); // an opaque shader ignores alpha
+    AddBox({0, 0, -1}, {0.5f, 0.5f, 0.5f}, Color{0, 0, 1, 0.5f}, "Transparent");
     Image captured;
     int calls = 0;
     renderer_->RequestCapture([&](const Image& image) {
@@ -207,8 +208,8 @@ TEST_F(RenderScene, CaptureHandsOverTheFrameJustDrawn) {
     ASSERT_EQ(captured.width, kWidth);
     ASSERT_EQ(captured.height, kHeight);
     EXPECT_EQ(captured.rgba, drawn.rgba);
-    EXPECT_EQ(captured.pixel(kWidth / 2, kHeight / 2)[0], 255);
-    EXPECT_EQ(captured.pixel(kWidth / 2, kHeight / 2)[3], 255); // opaque
+    EXPECT_EQ(captured.pixel(kWidth / 2 - 10, kHeight / 2)[0], 255);
+    for (size_t i = 3; i < captured.rgba.size(); i += 4) ASSERT_EQ(captured.rgba[i], 255) << i / 4; // opaque
 }
 
 } // namespace

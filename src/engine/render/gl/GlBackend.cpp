@@ -53,7 +53,9 @@ void MeshProgram::Locate() {
     shadowMap = glGetUniformLocation(id, "u_shadowMap");
     shadowMatrix = glGetUniformLocation(id, "u_shadowMatrix");
     shadowParams = glGetUniformLocation(id, "u_shadowParams");
+    opaque = glGetUniformLocation(id, "u_opaque");
     glUseProgram(id);
+    glUniform1f(opaque, 1.0f);
     glUniform1i(mainTex, 0);
     glUniform1i(shadowMap, 1);
 }
@@ -247,6 +249,7 @@ void GlBackend::Draw(const RenderFrame& frame) {
 
     glBindVertexArray(0);
     glUseProgram(0);
+    glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -562,12 +565,14 @@ void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, 
     auto setBlend = [&](bool additive) {
         if (blendMode == (additive ? 1 : 0)) return;
         blendMode = additive ? 1 : 0;
-        if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // The picture's alpha stays the clear's 1.
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     };
     const bool fog = env.fog && env.fogEnd > env.fogStart;
     const float fogScale = fog ? 1.0f / (env.fogEnd - env.fogStart) : 0.0f;
     bool billboardUniforms = false;
+    bool unlitBlending = false;
     int fogMode = -1;
     size_t billboardCursor = 0; // billboards drawn so far, in index-buffer order
     for (size_t i = 0; i < blended_.size();) {
@@ -621,6 +626,10 @@ void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, 
             boundMaterial_ = nullptr;
             fogMode = -1;
         }
+        if (!unlitBlending) {
+            unlitBlending = true;
+            glUniform1f(unlit_.opaque, 0.0f);
+        }
         const bool additive = p.kind == ShaderKind::Additive;
         if (fogMode != (additive ? 1 : 0)) {
             fogMode = additive ? 1 : 0;
@@ -630,6 +639,11 @@ void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, 
         UseMaterial(unlit_, *p.item->material, p.kind);
         DrawMesh(unlit_, p);
         ++i;
+    }
+    if (unlitBlending) { // back to opaque for the next camera's pass
+        glUseProgram(unlit_.id);
+        boundProgram_ = unlit_.id;
+        glUniform1f(unlit_.opaque, 1.0f);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -22,7 +22,7 @@ struct MeshProgram {
     GLuint id = 0;
     GLint model = -1, normalMatrix = -1, viewProjection = -1, color = -1, mainTex = -1, cameraPosition = -1,
           fog = -1, fogColor = -1, toSun = -1, sunColor = -1, ambient = -1, surface = -1, shadowMap = -1,
-          shadowMatrix = -1, shadowParams = -1;
+          shadowMatrix = -1, shadowParams = -1, opaque = -1;
     void Locate();
 };
 

@@ -91,7 +91,8 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
     glDisable(GL_CULL_FACE);
     boundCull_ = 0;
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied: the glow adds light
+    // Premultiplied, so the glow can add light; the picture's alpha stays 1.
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glUseProgram(uiProgram_);
     boundProgram_ = uiProgram_;
     glUniform2f(uiScreen_, static_cast<float>(size_.x), static_cast<float>(size_.y));

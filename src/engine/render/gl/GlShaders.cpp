@@ -48,6 +48,7 @@ uniform sampler2D u_mainTex;
 uniform vec3 u_cameraPosition;
 uniform vec4 u_fog;      // start, 1 / (end - start), on (0 or 1), 1: fade to black (additive)
 uniform vec3 u_fogColor;
+uniform float u_opaque;  // 1: write alpha 1 (opaque passes keep the picture opaque)
 #ifdef LIT
 in vec3 v_normal;
 uniform vec3 u_toSun;    // unit, towards the sun
@@ -90,7 +91,7 @@ void main() {
 #endif
     float f = clamp((distance(v_world, u_cameraPosition) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
     rgb = mix(rgb, u_fog.w > 0.5 ? vec3(0.0) : u_fogColor, f);
-    o_color = vec4(rgb, albedo.a);
+    o_color = vec4(rgb, u_opaque > 0.5 ? 1.0 : albedo.a);
 }
 )";
 
