@@ -20,10 +20,10 @@
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Png.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Png.h"
 #include "engine/render/gl/GlBackend.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
@@ -38,8 +38,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,7 +75,8 @@ private:
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, profile == SDL_GL_CONTEXT_PROFILE_CORE ? 3 : 0);
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            window = SDL_CreateWindow("kt render bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            window = SDL_CreateWindow("kt render bench", 0, 0, kWidth, kHeight,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             if (window && (gl = SDL_GL_CreateContext(window))) {
                 gles = profile == SDL_GL_CONTEXT_PROFILE_ES;
                 return;
@@ -138,7 +139,8 @@ void BuildSyntheticPark(long triangles) {
         MeshBuilder::Capsule(*part, 0.09f, 0.5f, 16, Color::White);
         part->MarkChanged();
         total += static_cast<long>(part->triangleCount());
-        Place(part, Named(riderMaterials[i % 4]), {0.15f * static_cast<float>(i % 4) - 0.2f, 0.3f + 0.1f * static_cast<float>(i / 4), 0},
+        Place(part, Named(riderMaterials[i % 4]),
+              {0.15f * static_cast<float>(i % 4) - 0.2f, 0.3f + 0.1f * static_cast<float>(i / 4), 0},
               &rider->transform());
     }
 
@@ -147,7 +149,9 @@ void BuildSyntheticPark(long triangles) {
         auto mesh = std::make_shared<Mesh>();
         switch (i % 4) {
         case 0: MeshBuilder::Box(*mesh, {3, 0.5f, 0.8f}, Color::White); break;
-        case 1: MeshBuilder::Tube(*mesh, {{-2, 0.6f, 0}, {0, 0.7f, 0.3f}, {2, 0.6f, 0}}, 0.04f, 12, Color::White); break;
+        case 1:
+            MeshBuilder::Tube(*mesh, {{-2, 0.6f, 0}, {0, 0.7f, 0.3f}, {2, 0.6f, 0}}, 0.04f, 12, Color::White);
+            break;
         case 2: MeshBuilder::Cylinder(*mesh, 0.3f, 1.5f, 24, Color::White); break;
         default: MeshBuilder::Sphere(*mesh, 0.8f, 24, 16, Color::White); break;
         }
@@ -162,7 +166,8 @@ void BuildSyntheticPark(long triangles) {
 // `triangles` lit triangles in view: rows of spheres of 768 triangles each.
 void BuildTriangleField(long triangles, bool shadows) {
     AddCameraSunAndSky();
-    for (Light* light : Engine::Current().world().FindObjectsOfType<Light>()) light->shadows = shadows;
+    for (Light* light : Engine::Current().world().FindObjectsOfType<Light>())
+        light->shadows = shadows;
     auto ground = std::make_shared<Mesh>();
     MeshBuilder::Plane(*ground, {120, 120}, Color::White);
     ground->MarkChanged();
@@ -172,7 +177,8 @@ void BuildTriangleField(long triangles, bool shadows) {
     sphere->MarkChanged();
     const long count = triangles / static_cast<long>(sphere->triangleCount());
     for (long i = 0; i < count; ++i)
-        Place(sphere, Named("Paint"), {-12.0f + static_cast<float>(i % 25), 0.5f, static_cast<float>(i / 25) * 1.2f});
+        Place(sphere, Named("Paint"),
+              {-12.0f + static_cast<float>(i % 25), 0.5f, static_cast<float>(i / 25) * 1.2f});
 }
 
 // The floor: the frame's opaque items, culled and sorted once, drawn with the back end's programs.
@@ -195,8 +201,9 @@ public:
         MakeShadowMap();
         const CameraView& camera = frame.cameras.at(0);
         const Frustum view = Frustum::FromMatrix(camera.projection * camera.view);
-        volume_ = FitShadowVolume(camera.view, camera.projection, camera.nearPlane, camera.farPlane, frame.sun.direction,
-                                  std::min(frame.sun.shadowDistance, camera.farPlane), 2048, 60.0f);
+        volume_ = FitShadowVolume(camera.view, camera.projection, camera.nearPlane, camera.farPlane,
+                                  frame.sun.direction, std::min(frame.sun.shadowDistance, camera.farPlane),
+                                  2048, 60.0f);
         const Frustum shadowView = Frustum::FromMatrix(volume_.viewProjection);
         std::map<const Mesh*, size_t> uploaded;
         for (const DrawItem& item : frame.items) {
@@ -207,16 +214,23 @@ public:
                 gl::UploadMesh(*item.mesh, meshes_.back());
             }
             const Aabb box = WorldBounds(item.mesh->bounds(), item.model);
-            Draw d{&meshes_[at->second], item.model, glm::transpose(glm::inverse(glm::mat3(item.model))),
-                   item.material->GetColor("_Color"), item.material->shader == "Lit", view.Intersects(box),
+            Draw d{&meshes_[at->second],
+                   item.model,
+                   glm::transpose(glm::inverse(glm::mat3(item.model))),
+                   item.material->GetColor("_Color"),
+                   item.material->shader == "Lit",
+                   view.Intersects(box),
                    frame.sun.shadows && item.castShadows && shadowView.Intersects(box)};
             draws_.push_back(d);
         }
-        std::stable_sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) { return a.lit > b.lit; });
+        std::stable_sort(draws_.begin(), draws_.end(),
+                         [](const Draw& a, const Draw& b) { return a.lit > b.lit; });
     }
     ~BareLoop() {
-        for (auto& mesh : meshes_) gl::FreeMesh(mesh);
-        for (GLuint program : {lit_, unlit_, shadow_, sky_}) glDeleteProgram(program);
+        for (auto& mesh : meshes_)
+            gl::FreeMesh(mesh);
+        for (GLuint program : {lit_, unlit_, shadow_, sky_})
+            glDeleteProgram(program);
         glDeleteVertexArrays(1, &emptyVao_);
         glDeleteFramebuffers(1, &fbo_);
         glDeleteTextures(1, &depth_);
@@ -236,7 +250,8 @@ public:
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);
             glUseProgram(shadow_);
-            glUniformMatrix4fv(glGetUniformLocation(shadow_, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(volume_.viewProjection));
+            glUniformMatrix4fv(glGetUniformLocation(shadow_, "u_viewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(volume_.viewProjection));
             const GLint model = glGetUniformLocation(shadow_, "u_model");
             for (const Draw& d : draws_) {
                 if (!d.casts) continue;
@@ -260,7 +275,8 @@ public:
         glBindTexture(GL_TEXTURE_2D, white_);
         const glm::mat4 viewProjection = camera.projection * camera.view;
         const glm::mat4 shadowMatrix =
-            glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f)) * volume_.viewProjection;
+            glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f)) *
+            volume_.viewProjection;
         GLuint bound = 0;
         GLint model = -1, normal = -1, color = -1;
         for (const Draw& d : draws_) {
@@ -271,18 +287,23 @@ public:
                 glUseProgram(program);
                 glUniform1i(glGetUniformLocation(program, "u_mainTex"), 0);
                 glUniform1i(glGetUniformLocation(program, "u_shadowMap"), 1);
-                glUniformMatrix4fv(glGetUniformLocation(program, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-                glUniform3fv(glGetUniformLocation(program, "u_cameraPosition"), 1, glm::value_ptr(camera.position));
+                glUniformMatrix4fv(glGetUniformLocation(program, "u_viewProjection"), 1, GL_FALSE,
+                                   glm::value_ptr(viewProjection));
+                glUniform3fv(glGetUniformLocation(program, "u_cameraPosition"), 1,
+                             glm::value_ptr(camera.position));
                 glUniform4f(glGetUniformLocation(program, "u_fog"), frame_.environment.fogStart,
-                            1.0f / (frame_.environment.fogEnd - frame_.environment.fogStart), frame_.environment.fog ? 1.0f : 0.0f, 0.0f);
-                glUniform3f(glGetUniformLocation(program, "u_toSun"), -frame_.sun.direction.x, -frame_.sun.direction.y,
-                            -frame_.sun.direction.z);
+                            1.0f / (frame_.environment.fogEnd - frame_.environment.fogStart),
+                            frame_.environment.fog ? 1.0f : 0.0f, 0.0f);
+                glUniform3f(glGetUniformLocation(program, "u_toSun"), -frame_.sun.direction.x,
+                            -frame_.sun.direction.y, -frame_.sun.direction.z);
                 glUniform3f(glGetUniformLocation(program, "u_sunColor"), 1, 1, 1);
                 glUniform3f(glGetUniformLocation(program, "u_ambient"), 0.4f, 0.4f, 0.45f);
                 glUniform2f(glGetUniformLocation(program, "u_surface"), 0.3f, 0.0f);
-                glUniformMatrix4fv(glGetUniformLocation(program, "u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-                glUniform4f(glGetUniformLocation(program, "u_shadowParams"), frame_.sun.shadows ? 1.0f : 0.0f, volume_.texelMetres,
-                            0.0f, 0.5f * volume_.texelMetres / (2.0f * volume_.radius + 60.0f));
+                glUniformMatrix4fv(glGetUniformLocation(program, "u_shadowMatrix"), 1, GL_FALSE,
+                                   glm::value_ptr(shadowMatrix));
+                glUniform4f(glGetUniformLocation(program, "u_shadowParams"), frame_.sun.shadows ? 1.0f : 0.0f,
+                            volume_.texelMetres, 0.0f,
+                            0.5f * volume_.texelMetres / (2.0f * volume_.radius + 60.0f));
                 model = glGetUniformLocation(program, "u_model");
                 normal = glGetUniformLocation(program, "u_normalMatrix");
                 color = glGetUniformLocation(program, "u_color");
@@ -299,7 +320,8 @@ public:
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         const glm::mat4 inverse = glm::inverse(camera.projection * glm::mat4(glm::mat3(camera.view)));
-        glUniformMatrix4fv(glGetUniformLocation(sky_, "u_inverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniformMatrix4fv(glGetUniformLocation(sky_, "u_inverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
@@ -317,7 +339,8 @@ private:
     void MakeShadowMap() {
         glGenTextures(1, &depth_);
         glBindTexture(GL_TEXTURE_2D, depth_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 2048, 2048, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 2048, 2048, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -336,7 +359,9 @@ private:
     std::vector<Draw> draws_;
 };
 
-double Milliseconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // An engine drawing into the bench window through the GL back end.
 struct DrawingEngine {
@@ -360,11 +385,13 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
     DrawingEngine d(ok, why);
     if (!ok) return state.SkipWithError(why.c_str());
     if (const char* scene = std::getenv("KICKTURN_RENDER_BENCH_SCENE"); scene && *scene) {
-        if (auto loaded = d.engine.scenes().LoadNow(scene); !loaded) return state.SkipWithError(loaded.error().message.c_str());
+        if (auto loaded = d.engine.scenes().LoadNow(scene); !loaded)
+            return state.SkipWithError(loaded.error().message.c_str());
     } else {
         BuildSyntheticPark(40000);
     }
-    for (int i = 0; i < 3; ++i) d.engine.Frame(1.0 / 60.0); // uploads, first steps
+    for (int i = 0; i < 3; ++i)
+        d.engine.Frame(1.0 / 60.0); // uploads, first steps
     glFinish();
     if (d.renderer.lastFrame().cameras.empty()) return state.SkipWithError("the scene has no camera");
     const RenderFrame snapshot = d.renderer.lastFrame();
@@ -423,14 +450,16 @@ void BM_LitTriangles(benchmark::State& state) {
     DrawingEngine d(ok, why);
     if (!ok) return state.SkipWithError(why.c_str());
     BuildTriangleField(state.range(0), state.range(1) != 0);
-    for (int i = 0; i < 3; ++i) d.engine.Frame(1.0 / 60.0);
+    for (int i = 0; i < 3; ++i)
+        d.engine.Frame(1.0 / 60.0);
     glFinish();
     for (auto _ : state) {
         d.engine.Frame(1.0 / 60.0);
         glFinish();
     }
     const RenderStats stats = d.renderer.backend().stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["casters"] = stats.shadowCasters;
 }

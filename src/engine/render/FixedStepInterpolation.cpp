@@ -25,7 +25,9 @@ void FixedStepInterpolation::OnEnable() {
     RenderRegistry::Add(RenderRegistry::Current().interpolations, this);
 }
 
-void FixedStepInterpolation::OnDisable() { RenderRegistry::Remove(RenderRegistry::Current().interpolations, this); }
+void FixedStepInterpolation::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Current().interpolations, this);
+}
 
 void FixedStepInterpolation::ResetInterpolation() { hasPose_ = false; }
 

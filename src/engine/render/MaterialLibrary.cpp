@@ -32,8 +32,10 @@ MaterialPtr SharedMaterial(const MaterialFile& file) {
     MaterialPtr& material = made[&file];
     if (!material) {
         material = std::make_shared<Material>(ShaderName(file.shader));
-        for (const auto& [name, value] : file.floats) material->SetFloat(name, value);
-        for (const auto& [name, value] : file.colors) material->SetColor(name, value);
+        for (const auto& [name, value] : file.floats)
+            material->SetFloat(name, value);
+        for (const auto& [name, value] : file.colors)
+            material->SetColor(name, value);
         material->renderQueue = file.renderQueue;
     }
     return material;

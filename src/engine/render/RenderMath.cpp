@@ -20,8 +20,7 @@ Aabb WorldBounds(const Bounds& bounds, const glm::mat4& model) {
     box.center = glm::vec3(model * glm::vec4(c, 1.0f));
     const glm::mat3 m(model);
     for (int row = 0; row < 3; ++row)
-        box.extents[row] =
-            std::abs(m[0][row]) * e.x + std::abs(m[1][row]) * e.y + std::abs(m[2][row]) * e.z;
+        box.extents[row] = std::abs(m[0][row]) * e.x + std::abs(m[1][row]) * e.y + std::abs(m[2][row]) * e.z;
     return box;
 }
 
@@ -73,13 +72,16 @@ ShadowVolume FitShadowVolume(const glm::mat4& cameraView, const glm::mat4& camer
             corners[n++] = glm::mix(nearCorner, farCorner, t);
         }
     glm::vec3 centre(0.0f);
-    for (const glm::vec3& c : corners) centre += c / 8.0f;
+    for (const glm::vec3& c : corners)
+        centre += c / 8.0f;
     float radius = 0.0f;
-    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    for (const glm::vec3& c : corners)
+        radius = std::max(radius, glm::length(c - centre));
     // Whole half metres, so that the box keeps its size (and its texels) while the camera turns.
     radius = std::max(0.5f, std::ceil(radius * 2.0f) * 0.5f);
 
-    const glm::vec3 dir = glm::length(sunDirection) > 1e-6f ? glm::normalize(sunDirection) : glm::vec3(0, -1, 0);
+    const glm::vec3 dir =
+        glm::length(sunDirection) > 1e-6f ? glm::normalize(sunDirection) : glm::vec3(0, -1, 0);
     const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     ShadowVolume volume;
     volume.view = glm::lookAtRH(glm::vec3(0.0f), dir, up);

@@ -39,8 +39,8 @@ struct ShadowVolume {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     glm::mat4 viewProjection{1.0f};
-    float radius = 0.0f;       // metres, half the box's width
-    float texelMetres = 0.0f;  // one shadow-map texel, in metres
+    float radius = 0.0f;      // metres, half the box's width
+    float texelMetres = 0.0f; // one shadow-map texel, in metres
 };
 
 // The camera's view and projection and its near and far planes; `sunDirection` is the way light travels.

@@ -48,7 +48,9 @@ public:
         });
         if (at == list.end() || *at != component) list.insert(at, component);
     }
-    template <class T> static void Remove(std::vector<T*>& list, T* component) { std::erase(list, component); }
+    template <class T> static void Remove(std::vector<T*>& list, T* component) {
+        std::erase(list, component);
+    }
 };
 
 } // namespace kt

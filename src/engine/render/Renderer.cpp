@@ -33,7 +33,9 @@ void Renderer::RemoveContributor(const void* key) {
     std::erase_if(contributors_, [key](const auto& entry) { return entry.first == key; });
 }
 
-void Renderer::RequestCapture(std::function<void(const Image&)> done) { captures_.push_back(std::move(done)); }
+void Renderer::RequestCapture(std::function<void(const Image&)> done) {
+    captures_.push_back(std::move(done));
+}
 
 void Renderer::EndFixedStep() {
     for (FixedStepInterpolation* interpolation : engine_.Service<RenderRegistry>().interpolations)
@@ -89,7 +91,8 @@ void Renderer::BuildFrame() {
 
     deltas_.clear();
     const TimeState& time = engine_.time();
-    const float alpha = time.fixedDeltaTime > 0.0 ? static_cast<float>(time.accumulator / time.fixedDeltaTime) : 1.0f;
+    const float alpha =
+        time.fixedDeltaTime > 0.0 ? static_cast<float>(time.accumulator / time.fixedDeltaTime) : 1.0f;
     for (FixedStepInterpolation* interpolation : registry.interpolations)
         if (!interpolation->gameObject().isDestroyPending())
             deltas_.emplace_back(&interpolation->transform(), interpolation->DrawDelta(alpha));
@@ -141,7 +144,8 @@ void Renderer::BuildFrame() {
         env.skyGround = settings->skyGroundColor;
         break;
     }
-    for (auto& [key, contribute] : contributors_) contribute(frame_);
+    for (auto& [key, contribute] : contributors_)
+        contribute(frame_);
 }
 
 void Renderer::Render() {
@@ -153,7 +157,8 @@ void Renderer::Render() {
     // Callbacks may ask for another capture: that one waits for the next frame.
     auto done = std::move(captures_);
     captures_.clear();
-    for (auto& callback : done) callback(pixels);
+    for (auto& callback : done)
+        callback(pixels);
 }
 
 } // namespace kt

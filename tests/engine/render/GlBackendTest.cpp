@@ -13,7 +13,8 @@ namespace {
 
 TEST(GlBackend, ShaderThatDoesNotCompileIsNamedInTheError) {
     KT_REQUIRE_GL(context);
-    const gl::ShaderSource broken{"Broken", "", gl::kShadowShader.vertex, "void main() { undeclared = 1.0; }"};
+    const gl::ShaderSource broken{"Broken", "", gl::kShadowShader.vertex,
+                                  "void main() { undeclared = 1.0; }"};
     std::string error;
     EXPECT_EQ(gl::BuildProgram(broken, gl::GlslHeader(context->gles()), error), 0u);
     EXPECT_NE(error.find("shader 'Broken' (fragment stage) does not compile"), std::string::npos) << error;
@@ -27,7 +28,7 @@ TEST(ShadowVolume, HoldsTheViewOutToTheShadowDistanceAndMovesInWholeTexels) {
     };
     const Case cases[] = {
         {{0, 2, -5}, {0, 1, 10}, {0.3f, -1, 0.2f}},
-        {{10, 30, 4}, {0, 0, 0}, {0, -1, 0}}, // looking down, sun straight down
+        {{10, 30, 4}, {0, 0, 0}, {0, -1, 0}},    // looking down, sun straight down
         {{-3, 1, 2}, {5, 1, 2}, {-1, -0.2f, 0}}, // low evening sun
     };
     const float distance = 40.0f, nearPlane = 0.3f, farPlane = 1000.0f;
@@ -35,9 +36,10 @@ TEST(ShadowVolume, HoldsTheViewOutToTheShadowDistanceAndMovesInWholeTexels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.eye.x << "," << c.eye.y << "," << c.eye.z);
         const glm::mat4 view = glm::lookAtLH(c.eye, c.target, glm::vec3(0, 1, 0));
-        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, nearPlane, farPlane);
-        const ShadowVolume volume =
-            FitShadowVolume(view, projection, nearPlane, farPlane, glm::normalize(c.sun), distance, mapSize, 60.0f);
+        const glm::mat4 projection =
+            glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, nearPlane, farPlane);
+        const ShadowVolume volume = FitShadowVolume(view, projection, nearPlane, farPlane,
+                                                    glm::normalize(c.sun), distance, mapSize, 60.0f);
         // Every point of the view slice lands inside the shadow map's box.
         const glm::mat4 inverse = glm::inverse(projection * view);
         for (float x : {-1.0f, 1.0f})
@@ -47,15 +49,18 @@ TEST(ShadowVolume, HoldsTheViewOutToTheShadowDistanceAndMovesInWholeTexels) {
                     glm::vec3 corner = glm::vec3(p) / p.w;
                     if (z > 0) corner = c.eye + glm::normalize(corner - c.eye) * distance * 0.98f;
                     const glm::vec4 s = volume.viewProjection * glm::vec4(corner, 1.0f);
-                    for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::abs(s[axis]), 1.0f) << axis;
+                    for (int axis = 0; axis < 3; ++axis)
+                        EXPECT_LE(std::abs(s[axis]), 1.0f) << axis;
                 }
         // Moving the eye a little shifts the map by whole texels (or not at all): still shadows do not crawl.
-        const glm::mat4 moved = glm::lookAtLH(c.eye + glm::vec3(0.013f, 0.007f, 0.011f), c.target + glm::vec3(0.013f, 0.007f, 0.011f),
-                                              glm::vec3(0, 1, 0));
-        const ShadowVolume next =
-            FitShadowVolume(moved, projection, nearPlane, farPlane, glm::normalize(c.sun), distance, mapSize, 60.0f);
+        const glm::mat4 moved =
+            glm::lookAtLH(c.eye + glm::vec3(0.013f, 0.007f, 0.011f),
+                          c.target + glm::vec3(0.013f, 0.007f, 0.011f), glm::vec3(0, 1, 0));
+        const ShadowVolume next = FitShadowVolume(moved, projection, nearPlane, farPlane,
+                                                  glm::normalize(c.sun), distance, mapSize, 60.0f);
         ASSERT_FLOAT_EQ(next.radius, volume.radius);
-        const glm::vec4 a = volume.viewProjection * glm::vec4(0, 0, 0, 1), b = next.viewProjection * glm::vec4(0, 0, 0, 1);
+        const glm::vec4 a = volume.viewProjection * glm::vec4(0, 0, 0, 1),
+                        b = next.viewProjection * glm::vec4(0, 0, 0, 1);
         for (int axis = 0; axis < 2; ++axis) {
             const float texels = (b[axis] - a[axis]) * 0.5f * static_cast<float>(mapSize);
             EXPECT_NEAR(texels, std::round(texels), 0.02f) << axis;

@@ -83,9 +83,9 @@ private:
 };
 
 // In a test body: the context, or skip.
-#define KT_REQUIRE_GL(context)                                                                                  \
-    std::string kt_gl_why;                                                                                      \
-    ::kt::test::GlTestContext* context = ::kt::test::GlTestContext::Get(kt_gl_why);                             \
+#define KT_REQUIRE_GL(context)                                                                               \
+    std::string kt_gl_why;                                                                                   \
+    ::kt::test::GlTestContext* context = ::kt::test::GlTestContext::Get(kt_gl_why);                          \
     if (!context) GTEST_SKIP() << kt_gl_why
 
 } // namespace kt::test

@@ -21,8 +21,8 @@ class Stepper : public Component {
 public:
     glm::vec3 step{1, 0, 0};
     float degrees = 10.0f;
-    glm::vec3 jump{0.0f};   // added once, at the next step
-    glm::vec3 nudge{0.0f};  // added once, in the next Update
+    glm::vec3 jump{0.0f};  // added once, at the next step
+    glm::vec3 nudge{0.0f}; // added once, in the next Update
     void FixedUpdate() override {
         transform().SetPosition(transform().position() + step + jump);
         transform().SetRotation(AngleAxis(degrees, kUp) * transform().rotation());
@@ -50,14 +50,19 @@ TEST(FixedStepInterpolation, DrawsBetweenTheLastTwoStepPoses) {
     struct Case {
         const char* name;
         glm::vec3 jump, nudge;
-        float alpha;          // of the frame under test
-        glm::vec3 drawnRoot;  // expected, with the root at x = 3 after three steps of 1 m
-        float drawnDegrees;   // the root's drawn yaw (30 after three steps)
+        float alpha;         // of the frame under test
+        glm::vec3 drawnRoot; // expected, with the root at x = 3 after three steps of 1 m
+        float drawnDegrees;  // the root's drawn yaw (30 after three steps)
     };
     const Case cases[] = {
         {"half a step", {0, 0, 0}, {0, 0, 0}, 0.5f, {2.5f, 0, 0}, 25.0f},
         {"a quarter", {0, 0, 0}, {0, 0, 0}, 0.25f, {2.25f, 0, 0}, 22.5f},
-        {"a jump beyond teleportDistance shows where it lands", {10, 0, 0}, {0, 0, 0}, 0.5f, {13, 0, 0}, 30.0f},
+        {"a jump beyond teleportDistance shows where it lands",
+         {10, 0, 0},
+         {0, 0, 0},
+         0.5f,
+         {13, 0, 0},
+         30.0f},
         {"a move outside the steps shows where it stands", {0, 0, 0}, {0, 0, 4}, 0.5f, {3, 0, 4}, 30.0f},
     };
     for (const Case& c : cases) {
@@ -80,8 +85,8 @@ TEST(FixedStepInterpolation, DrawsBetweenTheLastTwoStepPoses) {
         engine.RunFrames(2, 0.02); // two steps: at x = 1 and 2
         stepper->jump = c.jump;
         stepper->nudge = c.nudge;
-        engine.Frame(0.02);                 // the third step
-        engine.Frame(c.alpha * 0.02);       // no step: a part of one left over
+        engine.Frame(0.02);           // the third step
+        engine.Frame(c.alpha * 0.02); // no step: a part of one left over
 
         const RenderFrame& frame = renderer.lastFrame();
         ASSERT_EQ(frame.items.size(), 2u);
@@ -89,7 +94,8 @@ TEST(FixedStepInterpolation, DrawsBetweenTheLastTwoStepPoses) {
         ExpectNear(Translation(frame.items[0].model), c.drawnRoot, 1e-4f);
         ExpectNear(glm::vec3(frame.items[0].model * glm::vec4(0, 0, 1, 0)), drawnRotation * kForward, 1e-4f);
         // The child keeps its local pose under the drawn root; so does the camera.
-        ExpectNear(Translation(frame.items[1].model), c.drawnRoot + drawnRotation * glm::vec3(0, 0, 1), 1e-4f);
+        ExpectNear(Translation(frame.items[1].model), c.drawnRoot + drawnRotation * glm::vec3(0, 0, 1),
+                   1e-4f);
         ASSERT_EQ(frame.cameras.size(), 1u);
         ExpectNear(frame.cameras[0].position, c.drawnRoot + drawnRotation * glm::vec3(0, 2, -3), 1e-4f);
         // The simulation's pose is untouched.

@@ -43,7 +43,9 @@ protected:
         options_.inMemorySettings = true;
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
-    void Write(const std::string& relative, const std::string& text) { std::ofstream(root_ / relative) << text; }
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(root_ / relative) << text;
+    }
 
     std::filesystem::path root_;
     EngineOptions options_;
@@ -58,11 +60,14 @@ TEST_F(MaterialFolder, MalformedFilesAreRefusedNamingFileAndEntry) {
     const std::string folder = root_.filename().string() + "/materials/";
     const Case cases[] = {
         {"UnknownShader", "{\n  \"shader\": \"Glass\"\n}",
-         "UnknownShader.json:2: field 'shader': 'Glass' is not a member of MaterialShader (Lit, Unlit, Transparent, Additive)"},
+         "UnknownShader.json:2: field 'shader': 'Glass' is not a member of MaterialShader (Lit, Unlit, "
+         "Transparent, Additive)"},
         {"WrongFloat", "{\n  \"shader\": \"Lit\",\n  \"floats\": {\"_Glossiness\": \"high\"}\n}",
          "WrongFloat.json:3: field 'floats._Glossiness': expected a number, got a string"},
-        {"WrongColour", "{\n  \"colors\": {\"_Color\": \"red\"}\n}", "WrongColour.json:2: field 'colors._Color'"},
-        {"UnknownKey", "{\n  \"shader\": \"Lit\",\n  \"shininess\": 3\n}", "unknown field 'shininess' of MaterialFile"},
+        {"WrongColour", "{\n  \"colors\": {\"_Color\": \"red\"}\n}",
+         "WrongColour.json:2: field 'colors._Color'"},
+        {"UnknownKey", "{\n  \"shader\": \"Lit\",\n  \"shininess\": 3\n}",
+         "unknown field 'shininess' of MaterialFile"},
         {"Missing", nullptr, "Missing.json"},
     };
     Engine engine(options_);
@@ -77,7 +82,8 @@ TEST_F(MaterialFolder, MalformedFilesAreRefusedNamingFileAndEntry) {
 }
 
 TEST_F(MaterialFolder, SceneMeshRenderersTakeAMaterialByName) {
-    Write("materials/Chalk.json", R"({"shader": "Unlit", "colors": {"_Color": "#FF8000"}, "floats": {"_Glossiness": 0.1}})");
+    Write("materials/Chalk.json",
+          R"({"shader": "Unlit", "colors": {"_Color": "#FF8000"}, "floats": {"_Glossiness": 0.1}})");
     Write("scenes/yard.json", R"({"objects": [{"name": "Ledge", "components": [
         {"type": "MeshRenderer", "fields": {"material": "Chalk", "castShadows": false}}]}]})");
     Write("scenes/broken.json", R"({"objects": [{"name": "Ledge", "components": [

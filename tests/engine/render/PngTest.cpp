@@ -12,8 +12,10 @@ namespace {
 
 TEST(SavePng, WritesPixelsThatReadBackTheSame) {
     Image image(7, 3); // an odd width: rows are not padded
-    for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<uint8_t>(i * 37 % 256);
-    const std::string path = (std::filesystem::temp_directory_path() / ("kt_png_" + std::to_string(getpid()) + ".png")).string();
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        image.rgba[i] = static_cast<uint8_t>(i * 37 % 256);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kt_png_" + std::to_string(getpid()) + ".png")).string();
     std::string error;
     ASSERT_TRUE(SavePng(image, path, error)) << error;
     int w = 0, h = 0, channels = 0;

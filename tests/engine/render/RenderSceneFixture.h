@@ -56,7 +56,8 @@ protected:
     }
     Light* AddSun(glm::vec3 direction) {
         GameObject* object = GameObject::Create("Sun");
-        object->transform().SetRotation(LookRotation(direction, std::abs(direction.y) > 0.9f ? glm::vec3(0, 0, 1) : kUp));
+        object->transform().SetRotation(
+            LookRotation(direction, std::abs(direction.y) > 0.9f ? glm::vec3(0, 0, 1) : kUp));
         return object->AddComponent<Light>();
     }
     MeshRenderer* AddMesh(MeshPtr mesh, MaterialPtr material, glm::vec3 position = glm::vec3(0.0f)) {
@@ -95,8 +96,10 @@ protected:
         const CameraView& view = renderer_->lastFrame().cameras.at(0);
         const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const float x = static_cast<float>(view.viewport.x) + (ndc.x * 0.5f + 0.5f) * static_cast<float>(view.viewport.z);
-        const float y = static_cast<float>(view.viewport.y) + (ndc.y * 0.5f + 0.5f) * static_cast<float>(view.viewport.w);
+        const float x =
+            static_cast<float>(view.viewport.x) + (ndc.x * 0.5f + 0.5f) * static_cast<float>(view.viewport.z);
+        const float y =
+            static_cast<float>(view.viewport.y) + (ndc.y * 0.5f + 0.5f) * static_cast<float>(view.viewport.w);
         return {static_cast<int>(x), kHeight - 1 - static_cast<int>(y)};
     }
     static Rgb At(const Image& image, int x, int y) {
@@ -105,7 +108,9 @@ protected:
     }
     static Rgb At(const Image& image, glm::ivec2 p) { return At(image, p.x, p.y); }
     static int Brightness(Rgb c) { return c.r + c.g + c.b; }
-    static int Difference(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+    static int Difference(Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
 
     GlTestContext* context_ = nullptr;
     std::unique_ptr<Engine> engine_;

@@ -84,8 +84,10 @@ TEST_F(RenderScene, ShadowDarkensTheGroundUnderACaster) {
         // The box's shadow falls 1.5 m towards +x; the same spot at -x is in the sun.
         const int shaded = Brightness(At(image, PixelOf({1.5f, 0, 0})));
         const int lit = Brightness(At(image, PixelOf({-1.5f, 0, 0})));
-        if (c.darker) EXPECT_LT(shaded, lit * 0.75);
-        else EXPECT_NEAR(shaded, lit, lit * 0.05);
+        if (c.darker)
+            EXPECT_LT(shaded, lit * 0.75);
+        else
+            EXPECT_NEAR(shaded, lit, lit * 0.05);
     }
 }
 
@@ -108,7 +110,8 @@ TEST_F(RenderScene, ChangedMeshesAndTexturesAreUploadedAgain) {
     MeshBuilder::Box(*mesh, {2, 2, 2}, Color::Red);
     mesh->MarkChanged();
     Image picture(2, 2);
-    for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = 255;
+    for (size_t i = 0; i < picture.rgba.size(); ++i)
+        picture.rgba[i] = 255;
     auto texture = std::make_shared<Texture>(picture);
     auto material = std::make_shared<Material>("Unlit");
     material->SetTexture("_MainTex", texture);
@@ -119,9 +122,11 @@ TEST_F(RenderScene, ChangedMeshesAndTexturesAreUploadedAgain) {
     EXPECT_GT(first.r, 250);
     EXPECT_LT(first.g, 5);
 
-    for (Vertex& v : mesh->vertices) v.color = Color::White;
+    for (Vertex& v : mesh->vertices)
+        v.color = Color::White;
     mesh->MarkChanged();
-    for (size_t i = 0; i < picture.rgba.size(); i += 4) picture.rgba[i] = 0; // cyan
+    for (size_t i = 0; i < picture.rgba.size(); i += 4)
+        picture.rgba[i] = 0; // cyan
     std::const_pointer_cast<Texture>(texture)->SetImage(picture);
     const Rgb second = At(Draw(), kWidth / 2, kHeight / 2);
     const RenderStats after = renderer_->backend().stats();
@@ -148,7 +153,8 @@ TEST_F(RenderEviction, CopiesOfMeshesNoLongerDrawnAreFreed) {
     Draw();
     EXPECT_EQ(renderer_->backend().stats().meshesResident, 2);
     Destroy(&gone->gameObject());
-    for (int i = 0; i < 70; ++i) Draw();
+    for (int i = 0; i < 70; ++i)
+        Draw();
     EXPECT_EQ(renderer_->backend().stats().meshesResident, 1);
 }
 
@@ -209,7 +215,8 @@ TEST_F(RenderScene, CaptureHandsOverTheFrameJustDrawn) {
     ASSERT_EQ(captured.height, kHeight);
     EXPECT_EQ(captured.rgba, drawn.rgba);
     EXPECT_EQ(captured.pixel(kWidth / 2 - 10, kHeight / 2)[0], 255);
-    for (size_t i = 3; i < captured.rgba.size(); i += 4) ASSERT_EQ(captured.rgba[i], 255) << i / 4; // opaque
+    for (size_t i = 3; i < captured.rgba.size(); i += 4)
+        ASSERT_EQ(captured.rgba[i], 255) << i / 4; // opaque
 }
 
 } // namespace

@@ -20,7 +20,9 @@ protected:
         return q;
     }
     // The pixel at element coordinates (0..1, y up).
-    static glm::ivec2 Local(float u, float v) { return {static_cast<int>(40 + 80 * u), static_cast<int>(70 - 50 * v)}; }
+    static glm::ivec2 Local(float u, float v) {
+        return {static_cast<int>(40 + 80 * u), static_cast<int>(70 - 50 * v)};
+    }
 
     Image DrawQuads(std::vector<UiQuad> quads, double time = 0.0) {
         renderer_->AddContributor(this, [quads, time](RenderFrame& frame) {
@@ -65,12 +67,15 @@ TEST_F(UiPass, FillShowsOnlyTheFilledPartOfTheElement) {
         const struct {
             const char* name;
             float u, v;
-        } quadrants[] = {{"BL", 0.25f, 0.25f}, {"BR", 0.75f, 0.25f}, {"TL", 0.25f, 0.75f}, {"TR", 0.75f, 0.75f}};
+        } quadrants[] = {
+            {"BL", 0.25f, 0.25f}, {"BR", 0.75f, 0.25f}, {"TL", 0.25f, 0.75f}, {"TR", 0.75f, 0.75f}};
         for (const auto& quadrant : quadrants) {
             SCOPED_TRACE(quadrant.name);
             const int brightness = Brightness(At(image, Local(quadrant.u, quadrant.v)));
-            if (shown.find(quadrant.name) != std::string::npos) EXPECT_EQ(brightness, 3 * 255);
-            else EXPECT_EQ(brightness, 0);
+            if (shown.find(quadrant.name) != std::string::npos)
+                EXPECT_EQ(brightness, 3 * 255);
+            else
+                EXPECT_EQ(brightness, 0);
         }
     }
 }
@@ -113,7 +118,8 @@ TEST_F(UiPass, EffectsChangeThePixelsTheyShould) {
         const Image image = DrawQuads({q}, 1.3);
         int changed = 0;
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) changed += Difference(At(image, x, y), At(plain, x, y)) > 6;
+            for (int x = 0; x < kWidth; ++x)
+                changed += Difference(At(image, x, y), At(plain, x, y)) > 6;
         EXPECT_GE(changed, c.changedAtLeast);
         if (c.name == std::string("glitch")) {
             // Animated: another moment of the same glitch looks different.
@@ -121,7 +127,8 @@ TEST_F(UiPass, EffectsChangeThePixelsTheyShould) {
             const Image later = DrawQuads({q}, 1.6);
             int moved = 0;
             for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) moved += Difference(At(image, x, y), At(later, x, y)) > 6;
+                for (int x = 0; x < kWidth; ++x)
+                    moved += Difference(At(image, x, y), At(later, x, y)) > 6;
             EXPECT_GT(moved, 50);
         } else {
             EXPECT_GT(Brightness(At(image, c.outside)), 30);

@@ -14,7 +14,9 @@
 
 namespace kt {
 
-std::unique_ptr<RenderBackend> CreateGlBackend(std::string& error) { return CreateGlBackend(error, GlBackendOptions{}); }
+std::unique_ptr<RenderBackend> CreateGlBackend(std::string& error) {
+    return CreateGlBackend(error, GlBackendOptions{});
+}
 
 std::unique_ptr<RenderBackend> CreateGlBackend(std::string& error, const GlBackendOptions& options) {
     return gl::GlBackend::Create(options, error);
@@ -138,7 +140,8 @@ bool GlBackend::Init(std::string& error) {
     const GLsizei size = options_.shadowMapSize;
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -156,7 +159,8 @@ bool GlBackend::Init(std::string& error) {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = "the shadow map's framebuffer is incomplete on this driver (status " + std::to_string(status) + ")";
+        error = "the shadow map's framebuffer is incomplete on this driver (status " +
+                std::to_string(status) + ")";
         return false;
     }
 
@@ -243,7 +247,8 @@ void GlBackend::Draw(const RenderFrame& frame) {
     glActiveTexture(GL_TEXTURE0);
 
     BuildBillboards(frame);
-    for (const CameraView& camera : frame.cameras) DrawCamera(frame, camera);
+    for (const CameraView& camera : frame.cameras)
+        DrawCamera(frame, camera);
     glDisable(GL_SCISSOR_TEST);
     DrawUi(frame);
 
@@ -271,9 +276,15 @@ void GlBackend::Prepare(const RenderFrame& frame) {
         const GpuMesh* gpu = resources_.Mesh(*item.mesh, frameNumber_);
         if (!gpu) continue;
         const Bounds& b = item.mesh->bounds();
-        Prepared p{&item, gpu, WorldBounds(b, item.model), !(b.min == b.max), KindOf(item.material->shader),
-                   materialOrder_.try_emplace(item.material, static_cast<int>(materialOrder_.size())).first->second};
-        if (p.kind == ShaderKind::Lit || p.kind == ShaderKind::Unlit) opaqueOrder_.push_back(static_cast<int>(prepared_.size()));
+        Prepared p{
+            &item,
+            gpu,
+            WorldBounds(b, item.model),
+            !(b.min == b.max),
+            KindOf(item.material->shader),
+            materialOrder_.try_emplace(item.material, static_cast<int>(materialOrder_.size())).first->second};
+        if (p.kind == ShaderKind::Lit || p.kind == ShaderKind::Unlit)
+            opaqueOrder_.push_back(static_cast<int>(prepared_.size()));
         prepared_.push_back(p);
     }
     // Fewest state changes: by queue, then program, then material, then mesh. Material order is that of
@@ -300,8 +311,9 @@ void GlBackend::DrawShadowMap(const RenderFrame& frame) {
         }
     const float distance = std::min(frame.sun.shadowDistance, main->farPlane);
     if (!(distance > main->nearPlane)) return;
-    const ShadowVolume volume = FitShadowVolume(main->view, main->projection, main->nearPlane, main->farPlane,
-                                                frame.sun.direction, distance, options_.shadowMapSize, kShadowReach);
+    const ShadowVolume volume =
+        FitShadowVolume(main->view, main->projection, main->nearPlane, main->farPlane, frame.sun.direction,
+                        distance, options_.shadowMapSize, kShadowReach);
     const Frustum frustum = Frustum::FromMatrix(volume.viewProjection);
 
     bool started = false;
@@ -341,8 +353,10 @@ void GlBackend::DrawShadowMap(const RenderFrame& frame) {
         }
         const int cull = p.item->material->GetFloat("_Cull", 1.0f) != 0.0f ? 1 : 0;
         if (cull != boundCull_) {
-            if (cull) glEnable(GL_CULL_FACE);
-            else glDisable(GL_CULL_FACE);
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
             boundCull_ = cull;
         }
         glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, glm::value_ptr(p.item->model));
@@ -362,8 +376,8 @@ void GlBackend::DrawShadowMap(const RenderFrame& frame) {
     shadowReady_ = true;
 }
 
-void GlBackend::SetCameraUniforms(const MeshProgram& program, const RenderFrame& frame, const CameraView& camera,
-                                  const glm::mat4& viewProjection) {
+void GlBackend::SetCameraUniforms(const MeshProgram& program, const RenderFrame& frame,
+                                  const CameraView& camera, const glm::mat4& viewProjection) {
     glUseProgram(program.id);
     boundProgram_ = program.id;
     const EnvironmentState& env = frame.environment;
@@ -375,7 +389,8 @@ void GlBackend::SetCameraUniforms(const MeshProgram& program, const RenderFrame&
         glUniform4f(program.fog, 0.0f, 0.0f, 0.0f, 0.0f);
     SetColor3(program.fogColor, env.fogColor);
     if (program.toSun < 0) return;
-    const glm::vec3 dir = glm::length(frame.sun.direction) > 1e-6f ? glm::normalize(frame.sun.direction) : glm::vec3(0, -1, 0);
+    const glm::vec3 dir =
+        glm::length(frame.sun.direction) > 1e-6f ? glm::normalize(frame.sun.direction) : glm::vec3(0, -1, 0);
     SetVec3(program.toSun, -dir);
     const Color& sun = frame.sun.color;
     const float intensity = frame.sun.enabled ? frame.sun.intensity : 0.0f;
@@ -391,14 +406,17 @@ void GlBackend::UseMaterial(const MeshProgram& program, const Material& material
     const Color c = material.GetColor("_Color");
     glUniform4f(program.color, c.r, c.g, c.b, c.a);
     if (program.surface >= 0)
-        glUniform2f(program.surface, material.GetFloat("_Glossiness", 0.0f), material.GetFloat("_Metallic", 0.0f));
+        glUniform2f(program.surface, material.GetFloat("_Glossiness", 0.0f),
+                    material.GetFloat("_Metallic", 0.0f));
     glBindTexture(GL_TEXTURE_2D, resources_.Texture(material.GetTexture("_MainTex"), frameNumber_, white_));
     // Opaque surfaces hide their backs; blended ones (trails, glows) are seen from both sides.
     const bool opaque = kind == ShaderKind::Lit || kind == ShaderKind::Unlit;
     const int cull = material.GetFloat("_Cull", opaque ? 1.0f : 0.0f) != 0.0f ? 1 : 0;
     if (cull != boundCull_) {
-        if (cull) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         boundCull_ = cull;
     }
 }
@@ -416,7 +434,8 @@ void GlBackend::DrawMesh(const MeshProgram& program, const Prepared& p) {
     if (program.shadowParams >= 0) {
         const int receive = shadowReady_ && p.item->receiveShadows ? 1 : 0;
         if (receive != boundReceive_) {
-            glUniform4f(program.shadowParams, static_cast<float>(receive), shadowTexel_, 0.0f, shadowDepthBias_);
+            glUniform4f(program.shadowParams, static_cast<float>(receive), shadowTexel_, 0.0f,
+                        shadowDepthBias_);
             boundReceive_ = receive;
         }
     }
@@ -492,10 +511,12 @@ void GlBackend::DrawSky(const RenderFrame& frame, const CameraView& camera) {
     SetColor3(skyTop_, env.skyTop);
     SetColor3(skyHorizon_, env.skyHorizon);
     SetColor3(skyGround_, env.skyGround);
-    const glm::vec3 dir = glm::length(frame.sun.direction) > 1e-6f ? glm::normalize(frame.sun.direction) : glm::vec3(0, -1, 0);
+    const glm::vec3 dir =
+        glm::length(frame.sun.direction) > 1e-6f ? glm::normalize(frame.sun.direction) : glm::vec3(0, -1, 0);
     SetVec3(skyToSun_, -dir);
     const float intensity = frame.sun.enabled ? std::min(frame.sun.intensity, 1.5f) : 0.0f;
-    glUniform3f(skySunColor_, frame.sun.color.r * intensity, frame.sun.color.g * intensity, frame.sun.color.b * intensity);
+    glUniform3f(skySunColor_, frame.sun.color.r * intensity, frame.sun.color.g * intensity,
+                frame.sun.color.b * intensity);
     glBindVertexArray(emptyVao_);
     boundVao_ = emptyVao_;
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -509,23 +530,27 @@ void GlBackend::BuildBillboards(const RenderFrame& frame) {
     if (frame.billboards.empty()) return;
     billboardVertices_.reserve(frame.billboards.size() * 44);
     // Corners in the view plane with their texture coordinates (v = 0 is the picture's top row).
-    const float corners[4][4] = {{-0.5f, -0.5f, 0.0f, 1.0f}, {-0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 1.0f, 0.0f}, {0.5f, -0.5f, 1.0f, 1.0f}};
+    const float corners[4][4] = {{-0.5f, -0.5f, 0.0f, 1.0f},
+                                 {-0.5f, 0.5f, 0.0f, 0.0f},
+                                 {0.5f, 0.5f, 1.0f, 0.0f},
+                                 {0.5f, -0.5f, 1.0f, 1.0f}};
     for (const Billboard& b : frame.billboards) {
         const float angle = glm::radians(b.rotation);
         const float c = std::cos(angle), s = std::sin(angle);
         for (const auto& corner : corners) {
             const float x = corner[0] * b.size.x, y = corner[1] * b.size.y;
             billboardVertices_.insert(billboardVertices_.end(),
-                                      {b.position.x, b.position.y, b.position.z, c * x - s * y, s * x + c * y, b.color.r,
-                                       b.color.g, b.color.b, b.color.a, corner[2], corner[3]});
+                                      {b.position.x, b.position.y, b.position.z, c * x - s * y, s * x + c * y,
+                                       b.color.r, b.color.g, b.color.b, b.color.a, corner[2], corner[3]});
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboardVertices_.size() * sizeof(float)), billboardVertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboardVertices_.size() * sizeof(float)),
+                 billboardVertices_.data(), GL_STREAM_DRAW);
 }
 
-void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, const std::vector<bool>& visible) {
+void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera,
+                            const std::vector<bool>& visible) {
     blended_.clear();
     for (size_t i = 0; i < prepared_.size(); ++i) {
         const Prepared& p = prepared_[i];
@@ -533,9 +558,12 @@ void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, 
             blended_.push_back({glm::length(p.box.center - camera.position), static_cast<int>(i), false});
     }
     for (size_t i = 0; i < frame.billboards.size(); ++i)
-        blended_.push_back({glm::length(frame.billboards[i].position - camera.position), static_cast<int>(i), true});
+        blended_.push_back(
+            {glm::length(frame.billboards[i].position - camera.position), static_cast<int>(i), true});
     if (blended_.empty()) return;
-    auto queueOf = [&](const Blended& b) { return b.billboard ? 0 : prepared_[static_cast<size_t>(b.index)].item->material->renderQueue; };
+    auto queueOf = [&](const Blended& b) {
+        return b.billboard ? 0 : prepared_[static_cast<size_t>(b.index)].item->material->renderQueue;
+    };
     std::stable_sort(blended_.begin(), blended_.end(), [&](const Blended& a, const Blended& b) {
         const int qa = queueOf(a), qb = queueOf(b);
         if (qa != qb) return qa < qb;
@@ -547,11 +575,13 @@ void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, 
     for (const Blended& b : blended_)
         if (b.billboard) {
             const uint32_t base = static_cast<uint32_t>(b.index) * 4;
-            billboardIndices_.insert(billboardIndices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            billboardIndices_.insert(billboardIndices_.end(),
+                                     {base, base + 1, base + 2, base, base + 2, base + 3});
         }
     if (!billboardIndices_.empty()) {
         glBindVertexArray(billboardVao_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboardIndices_.size() * sizeof(uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(billboardIndices_.size() * sizeof(uint32_t)),
                      billboardIndices_.data(), GL_STREAM_DRAW);
         boundVao_ = billboardVao_;
     }
@@ -566,8 +596,10 @@ void GlBackend::DrawBlended(const RenderFrame& frame, const CameraView& camera, 
         if (blendMode == (additive ? 1 : 0)) return;
         blendMode = additive ? 1 : 0;
         // The picture's alpha stays the clear's 1.
-        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        if (additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     };
     const bool fog = env.fog && env.fogEnd > env.fogStart;
     const float fogScale = fog ? 1.0f / (env.fogEnd - env.fogStart) : 0.0f;

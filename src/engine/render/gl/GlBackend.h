@@ -17,7 +17,7 @@
 namespace kt {
 
 struct GlBackendOptions {
-    int shadowMapSize = 2048;        // texels on a side (256..8192)
+    int shadowMapSize = 2048;         // texels on a side (256..8192)
     long long evictAfterFrames = 300; // a GPU copy no frame named for this long is freed
 };
 

@@ -82,13 +82,14 @@ private:
     MeshProgram lit_, unlit_;
     GLuint shadowProgram_ = 0, skyProgram_ = 0, billboardProgram_ = 0, uiProgram_ = 0;
     GLint shadowModel_ = -1, shadowViewProjection_ = -1;
-    GLint skyInverse_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1, skyToSun_ = -1, skySunColor_ = -1;
+    GLint skyInverse_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1, skyToSun_ = -1,
+          skySunColor_ = -1;
     GLint bbViewProjection_ = -1, bbRight_ = -1, bbUp_ = -1, bbTexture_ = -1, bbTextured_ = -1,
           bbCameraPosition_ = -1, bbFog_ = -1, bbFogColor_ = -1;
     GLint uiScreen_ = -1, uiTexture_ = -1, uiTime_ = -1;
 
-    GLuint white_ = 0;      // 1x1 white: the texture of untextured materials
-    GLuint emptyVao_ = 0;   // for the sky's vertex-less triangle
+    GLuint white_ = 0;    // 1x1 white: the texture of untextured materials
+    GLuint emptyVao_ = 0; // for the sky's vertex-less triangle
     GLuint shadowTexture_ = 0, shadowFbo_ = 0;
     GLuint billboardVao_ = 0, billboardVbo_ = 0, billboardIbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
@@ -110,8 +111,8 @@ private:
     // The sun's shadow, as drawn this frame.
     bool shadowReady_ = false;
     glm::mat4 shadowMatrix_{1.0f};
-    float shadowTexel_ = 0.0f;      // metres
-    float shadowDepthBias_ = 0.0f;  // in depth-texture units
+    float shadowTexel_ = 0.0f;     // metres
+    float shadowDepthBias_ = 0.0f; // in depth-texture units
     // State changes are skipped when the value already stands.
     const Material* boundMaterial_ = nullptr;
     GLuint boundProgram_ = 0;

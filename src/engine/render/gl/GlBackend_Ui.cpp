@@ -43,8 +43,10 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
         if (!(width > 1e-3f) || !(height > 1e-3f) || q.color.a <= 0.0f) continue;
         glm::ivec4 scissor{0, 0, -1, -1};
         if (q.clip.z >= 0.0f) {
-            const int x0 = static_cast<int>(std::floor(q.clip.x)), x1 = static_cast<int>(std::ceil(q.clip.x + q.clip.z));
-            const int y0 = static_cast<int>(std::floor(q.clip.y)), y1 = static_cast<int>(std::ceil(q.clip.y + q.clip.w));
+            const int x0 = static_cast<int>(std::floor(q.clip.x)),
+                      x1 = static_cast<int>(std::ceil(q.clip.x + q.clip.z));
+            const int y0 = static_cast<int>(std::floor(q.clip.y)),
+                      y1 = static_cast<int>(std::ceil(q.clip.y + q.clip.w));
             scissor = {x0, size_.y - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
         }
         const GLuint texture = resources_.Texture(q.texture, frameNumber_, white_);
@@ -59,11 +61,28 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
         const float method = static_cast<float>(static_cast<int>(q.fill));
         for (const glm::vec2& l : locals) {
             const glm::vec2 p = bl + ex * l.x + ey * l.y;
-            uiVertices_.insert(uiVertices_.end(),
-                               {p.x, p.y, l.x, l.y, q.color.r, q.color.g, q.color.b, q.color.a, q.uv.x, q.uv.y, q.uv.z,
-                                q.uv.w, method, std::clamp(q.fillAmount, 0.0f, 1.0f), static_cast<float>(q.fillOrigin),
-                                q.fillClockwise ? 1.0f : 0.0f, std::max(q.motionBlurDist, 0.0f), std::max(q.glow, 0.0f),
-                                std::max(q.glitchAmount, 0.0f), 0.0f, width, height});
+            uiVertices_.insert(uiVertices_.end(), {p.x,
+                                                   p.y,
+                                                   l.x,
+                                                   l.y,
+                                                   q.color.r,
+                                                   q.color.g,
+                                                   q.color.b,
+                                                   q.color.a,
+                                                   q.uv.x,
+                                                   q.uv.y,
+                                                   q.uv.z,
+                                                   q.uv.w,
+                                                   method,
+                                                   std::clamp(q.fillAmount, 0.0f, 1.0f),
+                                                   static_cast<float>(q.fillOrigin),
+                                                   q.fillClockwise ? 1.0f : 0.0f,
+                                                   std::max(q.motionBlurDist, 0.0f),
+                                                   std::max(q.glow, 0.0f),
+                                                   std::max(q.glitchAmount, 0.0f),
+                                                   0.0f,
+                                                   width,
+                                                   height});
         }
     }
     if (batches.empty()) return;
@@ -71,8 +90,8 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
     glBindVertexArray(uiVao_);
     boundVao_ = uiVao_;
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
     if (quads > uiIndexCapacity_) {
         uiIndexCapacity_ = std::max(quads, uiIndexCapacity_ * 2);
         std::vector<uint32_t> indices;
@@ -81,8 +100,8 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
             const uint32_t b = i * 4;
             indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
     }
     static_assert(kUiFloatsPerVertex == 22, "the UI vertex layout in Init matches");
 

@@ -15,13 +15,17 @@ void UploadMesh(const Mesh& mesh, GpuMesh& gpu) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         const GLsizei stride = sizeof(Vertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, uv)));
     } else {
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
@@ -30,16 +34,18 @@ void UploadMesh(const Mesh& mesh, GpuMesh& gpu) {
                  mesh.vertices.data(), GL_STATIC_DRAW);
     // Indices past the vertex count would read outside the buffer: such a mesh draws nothing.
     bool valid = true;
-    for (uint32_t index : mesh.indices) valid = valid && index < mesh.vertices.size();
+    for (uint32_t index : mesh.indices)
+        valid = valid && index < mesh.vertices.size();
     const size_t count = valid ? mesh.indices.size() / 3 * 3 : 0;
     if (mesh.vertices.size() <= 0xFFFF) {
-        std::vector<uint16_t> shorts(mesh.indices.begin(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(count));
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)), shorts.data(),
-                     GL_STATIC_DRAW);
+        std::vector<uint16_t> shorts(mesh.indices.begin(),
+                                     mesh.indices.begin() + static_cast<std::ptrdiff_t>(count));
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
         gpu.indexType = GL_UNSIGNED_SHORT;
     } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), mesh.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
         gpu.indexType = GL_UNSIGNED_INT;
     }
     glBindVertexArray(0);
@@ -59,7 +65,8 @@ void UploadTexture(const Texture& texture, GpuTexture& gpu) {
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     const Image& image = texture.image();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
     // Repeating textures tile over large surfaces (ground, walls) and need mip levels there; clamped
     // ones are interface pictures and sprites drawn near their own size.
     const bool repeat = texture.wrap() == Texture::Wrap::Repeat;
@@ -75,8 +82,10 @@ void UploadTexture(const Texture& texture, GpuTexture& gpu) {
 }
 
 GpuResources::~GpuResources() {
-    for (auto& [id, mesh] : meshes_) FreeMesh(mesh);
-    for (auto& [id, texture] : textures_) glDeleteTextures(1, &texture.name);
+    for (auto& [id, mesh] : meshes_)
+        FreeMesh(mesh);
+    for (auto& [id, texture] : textures_)
+        glDeleteTextures(1, &texture.name);
 }
 
 const GpuMesh* GpuResources::Mesh(const kt::Mesh& mesh, long long frame) {
@@ -91,7 +100,8 @@ const GpuMesh* GpuResources::Mesh(const kt::Mesh& mesh, long long frame) {
 
 GLuint GpuResources::Texture(const kt::Texture* texture, long long frame, GLuint fallback) {
     if (!texture || texture->image().empty() ||
-        texture->image().rgba.size() < static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4)
+        texture->image().rgba.size() <
+            static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4)
         return fallback;
     GpuTexture& gpu = textures_[texture->id()];
     if (!gpu.name || gpu.version != texture->version()) {

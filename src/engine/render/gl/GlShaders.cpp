@@ -308,8 +308,8 @@ GLuint Compile(GLenum stage, const std::string& text, const char* shaderName, st
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(std::max(length, 1)), '\0');
     glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = std::string("shader '") + shaderName + "' (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-            " stage) does not compile: " + log.data();
+    error = std::string("shader '") + shaderName + "' (" +
+            (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage) does not compile: " + log.data();
     glDeleteShader(shader);
     return 0;
 }
