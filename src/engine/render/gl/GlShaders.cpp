@@ -129,7 +129,7 @@ void main() {
     vec4 p = u_inverseViewProjection * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(p.xyz / p.w);
     vec3 c = dir.y >= 0.0 ? mix(u_horizon, u_top, sqrt(dir.y)) : mix(u_horizon, u_ground, clamp(-dir.y * 6.0, 0.0, 1.0));
-    float s = max(dot(dir, u_toSun), 0.0);
+    float s = max(dot(dir, u_toSun), 0.0) * step(-0.02, dir.y); // no sun below the ground
     float disc = smoothstep(0.99955, 0.99975, s);
     float glow = 0.55 * pow(s, 180.0) + 0.2 * pow(s, 10.0);
     o_color = vec4(c + u_sunColor * (2.0 * disc + glow), 1.0);
