@@ -49,7 +49,9 @@ TEST_F(RenderScene, PixelsOutsideEveryViewportStayBlack) {
     // A 16:9 band across a 4:3 drawable, and a second camera in the top-right corner that clears to
     // its own colour instead of drawing sky.
     renderer_->SetDrawableSize({160, 120});
-    AddCamera({0, 0, -5}, {0, 0, 0}, {0.0f, 0.125f, 1.0f, 0.75f});
+    Camera* band = AddCamera({0, 0, -5}, {0, 0, 0});
+    Draw(); // sky over the whole drawable first: the bars must be cleared, not merely left alone
+    band->rect = {0.0f, 0.125f, 1.0f, 0.75f};
     Camera* corner = AddCamera({0, 0, -5}, {0, 0, 0}, {0.75f, 0.75f, 0.25f, 0.25f});
     corner->gameObject().SetTag("Untagged");
     corner->clearFlags = Camera::ClearFlags::SolidColor;
