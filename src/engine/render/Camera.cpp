@@ -1,12 +1,25 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/scene/Reflect.h"
 
 namespace kt {
 
 Camera* Camera::main() {
-    for (Camera* camera : RenderRegistry::Current().cameras) {
+    if (Camera* camera = RegisteredMain(RenderRegistry::Current())) return camera;
+    // While a scene is being awakened a camera may be enabled but not yet registered (its OnEnable
+    // comes later in the file): look at the objects themselves.
+    for (const auto& object : Engine::Current().world().objects()) {
+        if (!object->activeInHierarchy() || !object->CompareTag("MainCamera") || object->isDestroyPending()) continue;
+        if (Camera* camera = object->GetComponent<Camera>(); camera && camera->enabled()) return camera;
+    }
+    return nullptr;
+}
+
+Camera* Camera::RegisteredMain(const RenderRegistry& registry) {
+    for (Camera* camera : registry.cameras) {
         const GameObject& object = camera->gameObject();
         if (object.CompareTag("MainCamera") && !object.isDestroyPending()) return camera;
     }

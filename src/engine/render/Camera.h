@@ -20,6 +20,8 @@ public:
     enum class ClearFlags { Skybox, SolidColor };
 
     static Camera* main();
+    // The main camera among the registered (enabled) ones only: the renderer's cheap per-frame look-up.
+    static Camera* RegisteredMain(const RenderRegistry& registry);
 
     float fieldOfView = 60.0f;    // vertical, degrees (1..179)
     float nearClipPlane = 0.3f;   // metres

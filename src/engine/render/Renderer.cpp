@@ -114,7 +114,7 @@ void Renderer::BuildFrame() {
             cameras_.emplace_back(camera, deltas_.empty() ? nullptr : DeltaFor(camera->transform()));
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](const auto& a, const auto& b) { return a.first->depth < b.first->depth; });
-    const Camera* main = Camera::main();
+    const Camera* main = Camera::RegisteredMain(registry);
     const glm::mat4 identity(1.0f);
     for (const auto& [camera, delta] : cameras_) {
         frame_.cameras.push_back(ViewOf(*camera, delta ? *delta : identity));
