@@ -4,6 +4,9 @@
 
 namespace kt {
 
+void Light::OnEnable() { RenderRegistry::Add(RenderRegistry::Current().lights, this); }
+void Light::OnDisable() { RenderRegistry::Remove(RenderRegistry::Current().lights, this); }
+
 KT_COMPONENT(Light) {
     t.Field("color", &Light::color);
     t.Field("intensity", &Light::intensity);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace kt {
 
@@ -14,6 +15,11 @@ public:
     float intensity = 1.0f;
     bool shadows = true;
     float shadowDistance = 40.0f; // metres around the main camera's view that the shadow map covers
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    RenderSequence renderSequence;
 };
 
 } // namespace kt

@@ -8,6 +8,20 @@
 
 namespace kt {
 
+// What the last frame cost a back end (the null back end counts nothing). Items seen by two cameras
+// count twice; uploads count since the back end was made.
+struct RenderStats {
+    int drawCalls = 0;       // every pass: shadow, cameras, sky, billboards, interface
+    int itemsDrawn = 0;      // camera passes, after culling
+    int itemsCulled = 0;     // camera passes: outside the camera's view
+    int shadowCasters = 0;   // drawn into the sun's shadow map
+    long long triangles = 0; // of meshes, in camera and shadow passes
+    int meshesResident = 0;  // GPU copies held
+    int texturesResident = 0;
+    long long meshUploads = 0;
+    long long textureUploads = 0;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -16,6 +30,7 @@ public:
     virtual void Draw(const RenderFrame& frame) = 0;
     // The pixels of the last drawn frame, top row first; false when there are none (the null back end).
     virtual bool ReadPixels(Image& out) { (void)out; return false; }
+    virtual RenderStats stats() const { return {}; }
 };
 
 class NullRenderBackend final : public RenderBackend {

@@ -1,8 +1,10 @@
 // One frame as the drawing back end sees it: plain data, rebuilt by the renderer every frame.
 //
-// Coordinates: world space is metres, right-handed, +Y up. Screen space (interface quads) is pixels of
-// the drawable with the origin at the top-left corner and y growing downwards. Viewports are pixels
-// with the origin at the bottom-left corner (as GL wants them).
+// Coordinates: world space is metres, +Y up, in the transforms' frame (x right, y up, z forward when
+// looking along +z: left-handed); cameras' view matrices look along their +z with +x to the right of
+// the screen. A triangle's front is the side that cross(b - a, c - a) points to. Screen space
+// (interface quads) is pixels of the drawable with the origin at the top-left corner and y growing
+// downwards. Viewports are pixels with the origin at the bottom-left corner (as GL wants them).
 #pragma once
 
 #include "engine/math/Color.h"
@@ -28,6 +30,7 @@ struct CameraView {
     float nearPlane = 0.3f, farPlane = 1000.0f;
     bool drawSky = true;     // false: clear to clearColor instead
     Color clearColor = Color::Black;
+    bool isMain = false;     // the main camera: the sun's shadow map is fitted around its view
 };
 
 struct SunState {

@@ -4,6 +4,9 @@
 
 namespace kt {
 
+void RenderSettings::OnEnable() { RenderRegistry::Add(RenderRegistry::Current().settings, this); }
+void RenderSettings::OnDisable() { RenderRegistry::Remove(RenderRegistry::Current().settings, this); }
+
 KT_COMPONENT(RenderSettings) {
     t.Field("ambientColor", &RenderSettings::ambientColor);
     t.Field("fog", &RenderSettings::fog);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace kt {
 
@@ -17,6 +18,11 @@ public:
     Color skyTopColor{0.25f, 0.47f, 0.85f, 1.0f};
     Color skyHorizonColor{0.72f, 0.80f, 0.90f, 1.0f};
     Color skyGroundColor{0.36f, 0.36f, 0.34f, 1.0f};
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    RenderSequence renderSequence;
 };
 
 } // namespace kt

@@ -2,10 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FixedStepInterpolation.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 
 #include <glm/ext/matrix_clip_space.hpp>
@@ -32,12 +33,25 @@ void Renderer::RemoveContributor(const void* key) {
     std::erase_if(contributors_, [key](const auto& entry) { return entry.first == key; });
 }
 
-CameraView Renderer::ViewOf(const Camera& camera) const {
+void Renderer::RequestCapture(std::function<void(const Image&)> done) {
+    captures_.push_back(std::move(done));
+}
+
+void Renderer::EndFixedStep() {
+    for (FixedStepInterpolation* interpolation : engine_.Service<RenderRegistry>().interpolations)
+        interpolation->RecordStep();
+}
+
+CameraView Renderer::ViewOf(const Camera& camera) const { return ViewOf(camera, glm::mat4(1.0f)); }
+
+CameraView Renderer::ViewOf(const Camera& camera, const glm::mat4& delta) const {
     CameraView view;
     const Transform& t = camera.transform();
-    const glm::vec3 position = t.position();
+    const glm::vec3 position = glm::vec3(delta * glm::vec4(t.position(), 1.0f));
+    const glm::vec3 forward = glm::mat3(delta) * t.forward(), up = glm::mat3(delta) * t.up();
     view.position = position;
-    view.view = glm::lookAt(position, position + t.forward(), t.up());
+    // Left-handed like the transforms: the camera looks along its +z with its +x to the right.
+    view.view = glm::lookAtLH(position, position + forward, up);
     const float w = static_cast<float>(drawableSize_.x), h = static_cast<float>(drawableSize_.y);
     const glm::vec4 r = glm::clamp(camera.rect, glm::vec4(0.0f), glm::vec4(1.0f));
     view.viewport = {static_cast<int>(std::lround(r.x * w)), static_cast<int>(std::lround(r.y * h)),
@@ -47,12 +61,25 @@ CameraView Renderer::ViewOf(const Camera& camera) const {
     const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
     view.nearPlane = std::max(camera.nearClipPlane, 0.001f);
     view.farPlane = std::max(camera.farClipPlane, view.nearPlane + 0.001f);
-    view.projection = glm::perspective(glm::radians(fov), aspect, view.nearPlane, view.farPlane);
+    view.projection = glm::perspectiveLH_NO(glm::radians(fov), aspect, view.nearPlane, view.farPlane);
+    view.drawSky = camera.clearFlags == Camera::ClearFlags::Skybox;
     view.clearColor = camera.backgroundColor;
     return view;
 }
 
+const glm::mat4* Renderer::DeltaFor(const Transform& transform) const {
+    // The nearest interpolated ancestor (or the object itself) carries it.
+    for (const Transform* t = &transform; t; t = t->parent())
+        for (const auto& [root, delta] : deltas_)
+            if (root == t) return &delta;
+    return nullptr;
+}
+
+// A frame: interpolation changes first (every mesh and camera under an interpolated root is moved by
+// the same change), then the registered mesh renderers, cameras in depth order, the first light and
+// the first settings, then the contributors.
 void Renderer::BuildFrame() {
+    RenderRegistry& registry = engine_.Service<RenderRegistry>();
     frame_.drawableSize = drawableSize_;
     frame_.time = engine_.time().unscaledTime;
     frame_.cameras.clear();
@@ -62,50 +89,76 @@ void Renderer::BuildFrame() {
     frame_.sun = {};
     frame_.environment = {};
 
-    std::vector<const Camera*> cameras;
-    bool haveSun = false, haveSettings = false;
-    for (const auto& object : engine_.world().objects()) {
-        if (!object->activeInHierarchy() || object->isDestroyPending()) continue;
-        for (const auto& component : object->components()) {
-            if (!component->enabled()) continue;
-            Component* c = component.get();
-            if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
-                if (!renderer->mesh || !renderer->material) continue;
-                frame_.items.push_back({renderer->mesh.get(), renderer->material.get(),
-                                        object->transform().localToWorldMatrix(), renderer->castShadows,
-                                        renderer->receiveShadows});
-            } else if (auto* camera = dynamic_cast<Camera*>(c)) {
-                cameras.push_back(camera);
-            } else if (auto* light = dynamic_cast<Light*>(c); light && !haveSun) {
-                haveSun = true;
-                frame_.sun.enabled = true;
-                frame_.sun.direction = object->transform().forward();
-                frame_.sun.color = light->color;
-                frame_.sun.intensity = light->intensity;
-                frame_.sun.shadows = light->shadows;
-                frame_.sun.shadowDistance = light->shadowDistance;
-            } else if (auto* settings = dynamic_cast<RenderSettings*>(c); settings && !haveSettings) {
-                haveSettings = true;
-                EnvironmentState& env = frame_.environment;
-                env.ambient = settings->ambientColor;
-                env.fog = settings->fog;
-                env.fogColor = settings->fogColor;
-                env.fogStart = settings->fogStart;
-                env.fogEnd = settings->fogEnd;
-                env.skyTop = settings->skyTopColor;
-                env.skyHorizon = settings->skyHorizonColor;
-                env.skyGround = settings->skyGroundColor;
-            }
-        }
+    deltas_.clear();
+    const TimeState& time = engine_.time();
+    const float alpha =
+        time.fixedDeltaTime > 0.0 ? static_cast<float>(time.accumulator / time.fixedDeltaTime) : 1.0f;
+    for (FixedStepInterpolation* interpolation : registry.interpolations)
+        if (!interpolation->gameObject().isDestroyPending())
+            deltas_.emplace_back(&interpolation->transform(), interpolation->DrawDelta(alpha));
+
+    frame_.items.reserve(registry.meshRenderers.size());
+    for (const MeshRenderer* renderer : registry.meshRenderers) {
+        if (!renderer->mesh || !renderer->material || renderer->gameObject().isDestroyPending()) continue;
+        const Transform& t = renderer->transform();
+        glm::mat4 model = t.localToWorldMatrix();
+        if (!deltas_.empty())
+            if (const glm::mat4* delta = DeltaFor(t)) model = *delta * model;
+        frame_.items.push_back({renderer->mesh.get(), renderer->material.get(), model, renderer->castShadows,
+                                renderer->receiveShadows});
     }
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (const Camera* camera : cameras) frame_.cameras.push_back(ViewOf(*camera));
-    for (auto& [key, contribute] : contributors_) contribute(frame_);
+
+    cameras_.clear();
+    for (const Camera* camera : registry.cameras)
+        if (!camera->gameObject().isDestroyPending())
+            cameras_.emplace_back(camera, deltas_.empty() ? nullptr : DeltaFor(camera->transform()));
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const auto& a, const auto& b) { return a.first->depth < b.first->depth; });
+    const Camera* main = Camera::RegisteredMain(registry);
+    const glm::mat4 identity(1.0f);
+    for (const auto& [camera, delta] : cameras_) {
+        frame_.cameras.push_back(ViewOf(*camera, delta ? *delta : identity));
+        frame_.cameras.back().isMain = camera == main;
+    }
+
+    for (const Light* light : registry.lights) {
+        if (light->gameObject().isDestroyPending()) continue;
+        frame_.sun.enabled = true;
+        frame_.sun.direction = light->transform().forward();
+        frame_.sun.color = light->color;
+        frame_.sun.intensity = light->intensity;
+        frame_.sun.shadows = light->shadows;
+        frame_.sun.shadowDistance = light->shadowDistance;
+        break;
+    }
+    for (const RenderSettings* settings : registry.settings) {
+        if (settings->gameObject().isDestroyPending()) continue;
+        EnvironmentState& env = frame_.environment;
+        env.ambient = settings->ambientColor;
+        env.fog = settings->fog;
+        env.fogColor = settings->fogColor;
+        env.fogStart = settings->fogStart;
+        env.fogEnd = settings->fogEnd;
+        env.skyTop = settings->skyTopColor;
+        env.skyHorizon = settings->skyHorizonColor;
+        env.skyGround = settings->skyGroundColor;
+        break;
+    }
+    for (auto& [key, contribute] : contributors_)
+        contribute(frame_);
 }
 
 void Renderer::Render() {
     BuildFrame();
     backend_->Draw(frame_);
+    if (captures_.empty()) return;
+    Image pixels;
+    if (!backend_->ReadPixels(pixels)) pixels = Image();
+    // Callbacks may ask for another capture: that one waits for the next frame.
+    auto done = std::move(captures_);
+    captures_.clear();
+    for (auto& callback : done)
+        callback(pixels);
 }
 
 } // namespace kt

@@ -2,11 +2,16 @@
 // environment and every enabled mesh renderer into a `RenderFrame`, lets the other presentation
 // systems (interface, effects) add theirs, and hands it to the back end.
 //
+// The components come from the RenderRegistry (kept by their OnEnable/OnDisable), so building a frame
+// costs a walk of what is drawn, not of every object. Objects under a FixedStepInterpolation are
+// drawn between their last two fixed-step poses (the renderer records them at the end of each step).
 // Headless runs keep the null back end, so the frame is built (and can be inspected) but not drawn.
 #pragma once
 
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
+
+#include <glm/mat4x4.hpp>
 
 #include <functional>
 #include <memory>
@@ -14,12 +19,16 @@
 
 namespace kt {
 
+class Camera;
+class Transform;
+
 class Renderer final : public EngineSystem {
 public:
     explicit Renderer(Engine& engine);
     ~Renderer() override;
 
     int order() const override { return 200; }
+    void EndFixedStep() override; // records the poses of fixed-step interpolations
     void Render() override;
 
     void SetBackend(std::unique_ptr<RenderBackend> backend);
@@ -34,20 +43,33 @@ public:
     void AddContributor(const void* key, Contributor contributor);
     void RemoveContributor(const void* key);
 
+    // Reads the pixels right after the next frame is drawn, before the window presents it (when the
+    // back buffer still holds them), and hands them to `done`: top row first, empty when the back end
+    // keeps no pixels (the null one). Encode them (SavePng) off the frame path: that takes ~100 ms.
+    void RequestCapture(std::function<void(const Image&)> done);
+
     // The frame last handed to the back end.
     const RenderFrame& lastFrame() const { return frame_; }
 
     // The view of a camera at the current drawable size.
-    CameraView ViewOf(const class Camera& camera) const;
+    CameraView ViewOf(const Camera& camera) const;
 
 private:
     void BuildFrame();
+    // `delta` moves the camera from where it stands to where it is drawn (interpolation).
+    CameraView ViewOf(const Camera& camera, const glm::mat4& delta) const;
+    // The interpolation change for whatever is under `transform`, or nullptr.
+    const glm::mat4* DeltaFor(const Transform& transform) const;
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
     glm::ivec2 drawableSize_{1280, 720};
     std::vector<std::pair<const void*, Contributor>> contributors_;
+    std::vector<std::function<void(const Image&)>> captures_;
     RenderFrame frame_;
+    // This frame's interpolated roots and their changes.
+    std::vector<std::pair<const Transform*, glm::mat4>> deltas_;
+    std::vector<std::pair<const Camera*, const glm::mat4*>> cameras_;
 };
 
 } // namespace kt
