@@ -23,7 +23,7 @@ struct Vertex {
     glm::vec2 uv{0.0f};
 };
 
-struct Bounds {
+struct MeshBounds {
     glm::vec3 min{0.0f};
     glm::vec3 max{0.0f};
     glm::vec3 center() const { return (min + max) * 0.5f; }
@@ -41,13 +41,13 @@ public:
     void MarkChanged();
     uint64_t id() const { return id_; }
     uint32_t version() const { return version_; }
-    const Bounds& bounds() const { return bounds_; }
+    const MeshBounds& bounds() const { return bounds_; }
     size_t triangleCount() const { return indices.size() / 3; }
 
 private:
     uint64_t id_;
     uint32_t version_ = 1;
-    Bounds bounds_;
+    MeshBounds bounds_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

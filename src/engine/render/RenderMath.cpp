@@ -12,7 +12,7 @@
 
 namespace kt {
 
-Aabb WorldBounds(const Bounds& bounds, const glm::mat4& model) {
+Aabb WorldBounds(const MeshBounds& bounds, const glm::mat4& model) {
     // The centre moves with the matrix; each world half extent is the sum of the local ones weighed by
     // the absolute matrix entries, which is the box of the eight moved corners.
     const glm::vec3 c = bounds.center(), e = bounds.extents();

@@ -20,7 +20,7 @@ struct Aabb {
 };
 
 // The world box around `bounds` carried by `model` (the box of the eight transformed corners).
-Aabb WorldBounds(const Bounds& bounds, const glm::mat4& model);
+Aabb WorldBounds(const MeshBounds& bounds, const glm::mat4& model);
 
 // Six planes (left, right, bottom, top, near, far) of a view-projection matrix with GL's clip space,
 // normals pointing inwards.

@@ -14,7 +14,7 @@ namespace kt {
 namespace {
 
 // The distance from a point to a box of the mesh's bounds placed by `model` (0 inside).
-float DistanceToBounds(const Bounds& bounds, const glm::mat4& model, glm::vec3 point) {
+float DistanceToBounds(const MeshBounds& bounds, const glm::mat4& model, glm::vec3 point) {
     glm::vec3 lo(0.0f), hi(0.0f);
     for (int k = 0; k < 8; ++k) {
         const glm::vec3 corner((k & 1) ? bounds.max.x : bounds.min.x, (k & 2) ? bounds.max.y : bounds.min.y,

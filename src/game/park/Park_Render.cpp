@@ -1,5 +1,4 @@
-// The Park's drawn parts. Kept apart from Park.cpp, which makes the colliders: the physics and the
-// render headers each define a kt::Bounds, so no file includes both.
+// The Park's drawn parts, kept apart from Park.cpp, which makes the colliders.
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"

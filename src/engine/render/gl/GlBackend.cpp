@@ -275,7 +275,7 @@ void GlBackend::Prepare(const RenderFrame& frame) {
         if (!item.mesh || !item.material) continue;
         const GpuMesh* gpu = resources_.Mesh(*item.mesh, frameNumber_);
         if (!gpu) continue;
-        const Bounds& b = item.mesh->bounds();
+        const MeshBounds& b = item.mesh->bounds();
         Prepared p{
             &item,
             gpu,
