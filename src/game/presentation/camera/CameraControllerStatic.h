@@ -1,0 +1,88 @@
+// The gameplay camera: a rig that watches the park from a fixed place instead of chasing the rider.
+//
+// The rig is three transforms: the rig object itself (this component), a pivot under it that carries
+// the landing dip and the grind lift, and the camera under the pivot that carries the air lift, the
+// forward punch of a landing and the crash shake. Before its first frame the rig records the three rest
+// positions and binds to the latest rider; every rider announced later (first spawn, respawn) resets the
+// rig to rest and binds again. Each frame it lifts the camera with an airborne rider above its takeoff
+// height, or, in follow mode, keeps the whole rig at a fixed offset to the rider. The rider's state
+// changes and landings start fire-and-forget tweens (engine/tween/Tweens.h):
+//   landing        pivot dips down and back, camera punches forward and back (0.35 s each way),
+//                  both scaled by the landing height as a fraction of `maxAirHeight`
+//   drop-in, end of a grind   the same bounce at `dropInIntensity`
+//   grind          pivot rises by `grindOffset` (0.5 s), and sinks back when the grind ends (1 s)
+//   crash          camera position shake (0.4 s)
+// Several moves of one transform add up, so a bounce, a lift and a shake can run together.
+//
+// A rider disabled and enabled again is announced again; the rig subscribes to each rider once
+// (RiderBinding) and reacts only to the events of the rider it is bound to now. Units: metres, seconds.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/skater/PlayerMainController.h"
+#include "game/skater/RiderBinding.h"
+
+#include <glm/vec3.hpp>
+
+namespace kt {
+
+class Transform;
+
+class CameraControllerStatic : public Component {
+public:
+    using PlayerState = PlayerMainController::PlayerState;
+
+    // Editor fields.
+    Ref<Transform> cameraTransform;      // the camera itself (a child of the pivot)
+    Ref<Transform> cameraPivotTransform; // carries the landing dip and the grind lift
+    float maxLandFollow = 1.0f;          // m, depth of the landing dip at full intensity (0..2)
+    float maxAirHeight = 0.0f;           // m, landing height that counts as full intensity; 0: no bounce
+    float maxOnLandPunchIn = 8.0f;       // m, forward punch of the camera at full intensity
+    float grindOffset = 0.75f;           // m the pivot rises while grinding
+    float dropInIntensity = 0.5f;        // fraction of maxAirHeight for the drop-in and grind-exit bounce
+    bool zyFollow = false;               // follow mode: the rig keeps a fixed offset to the rider
+    bool alsoDoXFollow = false;          // in follow mode, also follow along world x
+
+    // Run-time state.
+    Ref<Transform> playerTransform;
+    Ref<PlayerMainController> player;
+    glm::vec3 cameraTransDefaultPos{0.0f};      // camera local position at rest
+    glm::vec3 cameraPivotTransDefaultPos{0.0f}; // pivot local position at rest
+    glm::vec3 objTransDefaultPos{0.0f};         // rig world position at rest
+    glm::vec3 offsetToPlayer{0.0f};             // rig minus rider, taken when a rider is bound
+    float playerTakeoffY = 0.0f;                // rider's world height at the last takeoff
+    glm::vec3 nextPosBuffer{0.0f};
+
+    // Resets the rig to rest and binds to `newTarget` (subscribed to PlayerMainController::OnNewController).
+    void UpdateTarget(PlayerMainController* newTarget);
+    // The bound rider's OnStateChange.
+    void StateChange(PlayerState oldState, PlayerState newState);
+    // The bound rider's OnLand; `rotation` is not used.
+    void LandIn(int rotation, float height);
+    void Grind();
+    void ExitGrind();
+    void CrashShake();
+
+    void Start() override;
+    void Update() override;
+
+    // Tween lengths and the crash shake's shape.
+    static constexpr float kBounceSeconds = 0.35f; // each half of the landing bounce
+    static constexpr float kGrindRiseSeconds = 0.5f;
+    static constexpr float kGrindSinkSeconds = 1.0f;
+    static constexpr float kShakeSeconds = 0.4f;
+    static constexpr float kShakeStrength = 0.75f; // m
+    static constexpr int kShakeVibrato = 15;
+    static constexpr float kShakeRandomness = 90.0f; // degrees
+
+private:
+    void ResetToDefaults();
+    void Subscribe(PlayerMainController& rider);
+    bool IsBound(const Ref<PlayerMainController>& rider) const { return rider.id() == player.id(); }
+
+    RiderBinding binding_;
+    bool defaultsRecorded_ = false;
+};
+
+} // namespace kt
