@@ -275,6 +275,9 @@ TEST(ParkLod, FarCameraDrawsCoarseMeshesOfTheSameParts) {
     const MeshRenderer* bowl =
         park->renderRoot()->Find("bowl Concrete")->gameObject().GetComponent<MeshRenderer>();
     ASSERT_NE(bowl, nullptr);
+    // Start from far away, so that the levels in the bowl come from the same side of every switch
+    // distance each time (whatever the scene's camera chose at load).
+    lod->UpdateFrom({0.0f, 300.0f, 0.0f});
     lod->UpdateFrom({-5.0f, 2.0f, 28.0f}); // in the bowl
     const size_t near = total();
     EXPECT_EQ(lod->LevelOf(bowl), 0);
