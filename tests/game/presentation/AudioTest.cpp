@@ -3,9 +3,8 @@
 // music slowing down on a crash and coming back for the next rider, riders bound once, and the pitch
 // reset of scenes without a rider.
 //
-// The rider is the game's own template (content/templates/rider.json) with the audio wiring below
-// added to it, and the music comes from the scene objects below: the same text that is pasted into the
-// rider template and the level scenes, so these tests also check that it loads.
+// The rider is the game's own template (content/templates/rider.json) with its audio wiring, and the
+// music comes from the scene objects below: the same objects as the "Park" scene's music.
 #include "game/skater/RiderTestWorld.h"
 
 #include "engine/audio/AudioSource.h"
@@ -26,33 +25,6 @@
 namespace kt::ridertest {
 namespace {
 
-// Added to the "Rider" object of the rider template: its components and its children.
-constexpr const char* kRiderAudio = R"({
-  "components": [
-    { "type": "PlayerAudioController",
-      "fields": {
-        "player": "Rider",
-        "rollingSource": "Rider/Audio/Rolling",
-        "wheelspinSource": "Rider/Audio/WheelSpin",
-        "grindSource": "Rider/Audio/Grind",
-        "oneshotSource": "Rider/Audio/OneShot",
-        "grindVolumeRange": [[0, 0.35], [1, 1]],
-        "landClip": "Land",
-        "takeoffClip": "TakeOff",
-        "crashClip": "Crash"
-      } }
-  ],
-  "children": [
-    { "name": "Audio", "position": [0, 0.2, 0],
-      "children": [
-        { "name": "Rolling", "components": [{ "type": "AudioSource", "fields": { "clip": "Rolling", "loop": true, "volume": 0 } }] },
-        { "name": "WheelSpin", "components": [{ "type": "AudioSource", "fields": { "clip": "WheelSpin", "loop": true, "volume": 0.5 } }] },
-        { "name": "Grind", "components": [{ "type": "AudioSource", "fields": { "clip": "Grind", "loop": true, "volume": 0 } }] },
-        { "name": "OneShot", "components": [{ "type": "AudioSource" }] }
-      ] }
-  ]
-})";
-
 // Added to the objects of a level scene.
 constexpr const char* kLevelMusic = R"([
   { "name": "Music",
@@ -71,20 +43,9 @@ std::string TempFile(const std::string& name) {
 }
 void Write(const std::string& path, const Json& json) { std::ofstream(path) << json.dump(2); }
 
-// The rider template with its audio, written once per test process.
+// The game's rider template, audio wiring included.
 const std::string& RiderTemplate() {
-    static const std::string path = [] {
-        Json rider = Json::parse(std::ifstream(GameContent().contentDir + "/templates/rider.json"));
-        const Json audio = Json::parse(kRiderAudio);
-        Json& root = rider["objects"][0];
-        for (const Json& c : audio["components"])
-            root["components"].push_back(c);
-        for (const Json& c : audio["children"])
-            root["children"].push_back(c);
-        const std::string file = TempFile("rider");
-        Write(file, rider);
-        return file;
-    }();
+    static const std::string path = GameContent().contentDir + "/templates/rider.json";
     return path;
 }
 
