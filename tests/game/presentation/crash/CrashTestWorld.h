@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/presentation/crash/CrashHandler.h"
 #include "game/presentation/crash/Ragdoll.h"
+#include "game/presentation/crash/Reloader.h"
 
 #include <string>
 #include <vector>
@@ -127,6 +128,13 @@ protected:
         box->size = size;
         box->OnValidate();
         return object->AddComponent<T>();
+    }
+
+    static Reloader* MakeReloader(GameObject* current, const std::string& prefab = "rider") {
+        auto* reloader = GameObject::Create("Reloader")->AddComponent<Reloader>();
+        reloader->currentPlayer = Ref<GameObject>(current);
+        reloader->playerPrefab = TemplateRef{prefab};
+        return reloader;
     }
 
     int announced = 0;
