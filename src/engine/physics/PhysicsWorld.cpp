@@ -328,7 +328,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     BodyRecord* b = rb.record_;
     if (b) {
         // Kept while out of the world, and handed back on return.
-        rb.velocity_ = ToGlm(b->body->getLinearVelocity());
+        if (!rb.velocityPending_) rb.velocity_ = ToGlm(b->body->getLinearVelocity());
+        rb.velocityPending_ = false;
         rb.angularVelocityRadians_ = ToGlm(b->body->getAngularVelocity());
     }
     rb.world_ = nullptr;
@@ -780,7 +781,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
             inertia.setValue(0.1f * p.mass, 0.1f * p.mass, 0.1f * p.mass); // a solid sphere of 0.5 m
         body.setMassProps(p.mass, inertia);
         body.setCollisionFlags(flags);
+        if (b.rigidbody->velocityPending_) body.setLinearVelocity(ToBt(b.rigidbody->velocity_));
     }
+    b.rigidbody->velocityPending_ = false;
     body.updateInertiaTensor();
     body.setDamping(DampingFor(p.drag, lastStep), DampingFor(p.angularDrag, lastStep));
     if (p.useGravity) {

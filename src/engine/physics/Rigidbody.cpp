@@ -20,7 +20,9 @@ void Rigidbody::OnDisable() {
     if (world_) world_->RemoveBody(*this);
 }
 
-glm::vec3 Rigidbody::velocity() const { return body_ ? ToGlm(body_->getLinearVelocity()) : velocity_; }
+glm::vec3 Rigidbody::velocity() const {
+    return body_ && !velocityPending_ ? ToGlm(body_->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::SetVelocity(glm::vec3 velocity) {
     if (!body_) {
@@ -28,6 +30,11 @@ void Rigidbody::SetVelocity(glm::vec3 velocity) {
     } else if (!body_->isKinematicObject()) {
         body_->setLinearVelocity(ToBt(velocity));
         body_->activate(true);
+    } else if (!isKinematic) {
+        // Made dynamic this step (a ragdoll released on a crash): Bullet still has it kinematic, and
+        // would drop the velocity, until the next step rebuilds it.
+        velocity_ = velocity;
+        velocityPending_ = true;
     }
 }
 

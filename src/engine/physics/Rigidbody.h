@@ -8,7 +8,8 @@
 // (mesh colliders excepted).
 //
 // The body joins the physics world in OnEnable and leaves it in OnDisable (its velocity is kept
-// while it is out). Field changes take effect at the next physics step.
+// while it is out). Field changes take effect at the next physics step; a velocity set on a kinematic
+// body just switched to dynamic is held and given to it when the switch takes effect.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -59,6 +60,8 @@ private:
     // Held while the body is out of a world, and handed to it on entry.
     glm::vec3 velocity_{0.0f};
     glm::vec3 angularVelocityRadians_{0.0f};
+    // `velocity_` waits for the body's switch from kinematic to dynamic (SetVelocity in between).
+    bool velocityPending_ = false;
 };
 
 } // namespace kt
