@@ -30,6 +30,12 @@
 namespace kt {
 namespace {
 
+// Every layer but the rider's own: the scenes hold a rider at the start, whose sensor capsule and
+// ragdoll bones are not the park's.
+LayerMask ParkLayers() {
+    return {LayerMask::Everything().value & ~LayerMask::GetMask({"Rider", "Ragdoll"}).value};
+}
+
 using parktest::ContentOptions;
 using parktest::kContentDir;
 using parktest::LoadPark;
@@ -177,7 +183,7 @@ TEST(ParkQuarterPipe, GrindSearchFindsTheCopingsTheGroundProbeDoesNot) {
         ASSERT_TRUE(Down(0.0f, z, hit, Mask("Skate")));
         EXPECT_EQ(hit.collider->gameObject().GetComponent<GrindSpline>(), nullptr);
         EXPECT_NEAR(hit.point.y, kHeight, 1e-3f);
-        ASSERT_TRUE(Down(0.0f, z, hit, LayerMask::Everything()));
+        ASSERT_TRUE(Down(0.0f, z, hit, ParkLayers()));
         EXPECT_NE(hit.collider->gameObject().GetComponent<GrindSpline>(), nullptr);
         EXPECT_NEAR(hit.point.y, kHeight + 0.02f, 2e-3f);
     }
@@ -244,7 +250,7 @@ TEST(ParkLayers, EachRoleIsOnItsLayer) {
         Engine engine(ContentOptions());
         ASSERT_NE(LoadPark(engine, c.scene), nullptr);
         RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit, 30.0f, LayerMask::Everything()));
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit, 30.0f, ParkLayers()));
         EXPECT_EQ(LayerOf(hit), c.layer);
         EXPECT_EQ(hit.collider->gameObject().name(), c.object);
     }

@@ -1,7 +1,6 @@
-// A rider world for the crash parts: the game's own content and rider template, plus what the rider
-// template will carry once the crash parts are wired into it, built here in code: a small bone
-// hierarchy under the rider with a Ragdoll and a CrashHandler, and the rider's one kinematic capsule on
-// the "Rider" layer. Also trigger volumes on the "Trigger" layer, a respawner, and a count of the
+// A rider world for the crash parts: the game's own content and its rider template stripped of the crash
+// parts it ships with, which are built here in code instead, small: a bone hierarchy under the rider
+// with a Ragdoll and a CrashHandler, and the rider's one kinematic capsule on the "Rider" layer. Also trigger volumes on the "Trigger" layer, a respawner, and a count of the
 // riders announced through OnNewController.
 #pragma once
 
@@ -14,7 +13,11 @@
 #include "game/presentation/crash/Ragdoll.h"
 #include "game/presentation/crash/Reloader.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace kt::crashtest {
@@ -32,6 +35,41 @@ protected:
         announced = 0;
         PMC::OnNewController().AddListener(GameObject::Create("Announcements"),
                                            [this](PMC*) { ++announced; });
+    }
+
+    // The game's rider template without the crash parts it ships with (its bones, ragdoll, crash
+    // handler and sensor): these tests build small ones of their own around each case. Written once
+    // per test process.
+    static const std::string& BareRiderTemplate() {
+        static const std::string path = [] {
+            using Json = nlohmann::ordered_json;
+            Json rider = Json::parse(std::ifstream(ridertest::GameContent().contentDir + "/templates/rider.json"));
+            Json& root = rider["objects"][0];
+            Json components = Json::array(), children = Json::array();
+            for (Json& c : root["components"]) {
+                const std::string type = c.value("type", "");
+                if (type == "CrashHandler" || type == "Ragdoll") continue;
+                if (type == "Animator") c.erase("fields"); // no controller: there are no bones to pose
+                components.push_back(c);
+            }
+            for (const Json& c : root["children"])
+                if (c.value("name", "") != "Model" && c.value("name", "") != "Sensor") children.push_back(c);
+            root["components"] = components;
+            root["children"] = children;
+            const std::string file = testing::TempDir() + "/kickturn-bare-rider-" + std::to_string(::getpid()) + ".json";
+            std::ofstream(file) << rider.dump(2);
+            return file;
+        }();
+        return path;
+    }
+
+    PMC* Spawn(glm::vec3 position, glm::quat rotation = ridertest::kIdentityRotation) {
+        GameObject* object = Instantiate(TemplateRef{BareRiderTemplate()}, position, rotation);
+        EXPECT_NE(object, nullptr);
+        PMC* rider = object ? object->GetComponent<PMC>() : nullptr;
+        EXPECT_NE(rider, nullptr);
+        if (rider) events.Attach(*rider);
+        return rider;
     }
 
     static GameObject* Child(GameObject& parent, const std::string& name, glm::vec3 position) {
