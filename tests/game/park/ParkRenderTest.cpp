@@ -31,16 +31,11 @@ namespace {
 
 using parktest::ContentOptions;
 using parktest::kContentDir;
+using parktest::kShippedParks;
 using parktest::LoadPark;
+using parktest::LoadShipped;
 using parktest::Mask;
 
-const char* const kShippedParks[] = {"flat", "bank", "halfpipe", "rail", "bowl", "Park"};
-
-ParkDescription LoadShipped(const std::string& name) {
-    auto park = ParkDescription::Load(kContentDir + "/parks/" + name + ".json");
-    EXPECT_TRUE(park.ok()) << (park.ok() ? "" : park.error().message);
-    return park.ok() ? std::move(park).value() : ParkDescription{};
-}
 
 ParkRenderModel BuildModel(const ParkDescription& description) {
     auto fine = ParkGenerator::Build(description);

@@ -7,6 +7,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "game/park/Park.h"
+#include "game/park/ParkDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -32,5 +33,14 @@ inline Park* LoadPark(Engine& engine, const std::string& scene) {
 }
 
 inline LayerMask Mask(const char* layer) { return LayerMask::Of(LayerMask::NameToLayer(layer)); }
+
+// The parks the game ships, and one of them read from its file.
+inline const char* const kShippedParks[] = {"flat", "bank", "halfpipe", "rail", "bowl", "Park"};
+
+inline ParkDescription LoadShipped(const std::string& name) {
+    auto park = ParkDescription::Load(kContentDir + "/parks/" + name + ".json");
+    EXPECT_TRUE(park.ok()) << (park.ok() ? "" : park.error().message);
+    return park.ok() ? std::move(park).value() : ParkDescription{};
+}
 
 } // namespace kt::parktest
