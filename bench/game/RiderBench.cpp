@@ -1,6 +1,8 @@
 // The cost of one rider tick in each riding state, against the physics and spline queries that tick
 // makes, measured in the same run on the same geometry (a 20-degree bank, a rail). The ratio
-// tick / queries says how much of a tick is the rider's own logic. No log sink is installed, so the
+// tick / queries says how much of a tick is the rider's own logic. Both loops put the rider in the
+// same pose first: the rider carries kinematic bodies (its sensor capsule, its ragdoll's bones), and
+// the first query after they moved brings them up to date, a cost of the queries and not of the logic. No log sink is installed, so the
 // rider's developer lines cost only the check whether anybody listens.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -90,10 +92,10 @@ BENCHMARK(BM_RiderTick_GroundedOnBank);
 
 void BM_RiderQueries_GroundedOnBank(benchmark::State& state) {
     RiderWorld w;
-    SetUpGrounded(w);
     const PMC& r = *w.rider;
     const glm::vec3 up = kUpBank * glm::vec3(0, 1, 0);
     for (auto _ : state) {
+        SetUpGrounded(w); // as the tick's loop does: the moved rider's bodies are synced by the first query
         kt::RaycastHit hit;
         benchmark::DoNotOptimize(kt::Physics::OverlapSphere(kOnBank, r.grindSplineBufferRange, r.grindSplineLayer));
         benchmark::DoNotOptimize(kt::Physics::OverlapBox(kOnBank + kUpBank * r.crashCheckBoxOffset,
@@ -122,6 +124,7 @@ void BM_RiderQueries_Airborne(benchmark::State& state) {
     RiderWorld w;
     const PMC& r = *w.rider;
     for (auto _ : state) {
+        w.Pose(PMC::PlayerState::Airborne, kInAir, glm::quat(1, 0, 0, 0), {0, 2, 3});
         kt::RaycastHit hit;
         benchmark::DoNotOptimize(kt::Physics::OverlapSphere(kInAir, r.grindSplineBufferRange, r.grindSplineLayer));
         const glm::vec3 box = kInAir + r.crashCheckBoxOffset;
@@ -163,7 +166,10 @@ void BM_RiderQueries_Grinding(benchmark::State& state) {
     RiderWorld w;
     const PMC& r = *w.rider;
     const kt::Spline* spline = w.engine.world().Find("Rail")->GetComponent<kt::Spline>();
+    const kt::Grind* trick = nullptr;
+    w.rider->tricks->GetGrindTrick(PMC::EightAxisDir::None, trick);
     for (auto _ : state) {
+        SetUpGrinding(w, trick);
         kt::RaycastHit hit;
         benchmark::DoNotOptimize(kt::Physics::OverlapSphere(kOnRail, r.grindSplineBufferRange, r.grindSplineLayer));
         benchmark::DoNotOptimize(kt::Physics::OverlapBox(kOnRail + r.crashCheckBoxOffset, r.crashCheckBoxExtents * 0.5f,
