@@ -20,9 +20,12 @@ public:
     void Call_LF();
     // Shows the level-complete page.
     void Call_LC();
+    // Counts one trick towards the level's target; the landing display calls it per counted landing.
+    void Set_TargetCount();
 
     int failedCalls = 0;
     int completeCalls = 0;
+    int targetCountCalls = 0;
 };
 
 } // namespace kt
