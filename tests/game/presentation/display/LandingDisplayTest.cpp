@@ -349,12 +349,11 @@ TEST_F(LandingDisplay, PanelLoadsFromSceneDataAndDrawsItsVerdict) {
     }
 }
 
-// The snippet pasted into the game's Park, next to a challenge counter: it loads and follows the
-// Park's rider.
+// The game's Park holds the panel; next to a challenge counter it follows the Park's rider and counts
+// one trick per landing.
 TEST_F(LandingDisplay, PanelSnippetLoadsIntoThePark) {
     Json park = Json::parse(std::ifstream(GameContent().contentDir + "/scenes/Park.json"));
     park["objects"].push_back(Json{{"name", "Level"}, {"components", {{{"type", "CheckLC"}}}}});
-    park["objects"].push_back(PanelSnippet());
     const Status loaded = engine().scenes().LoadNow(WriteScene(park, "park"));
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     Step();
