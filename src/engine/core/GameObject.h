@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace kt {
@@ -69,25 +71,40 @@ public:
 
     template <class T> T* GetComponent() const {
         for (const auto& c : components_)
-            if (!c->doomed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (!c->doomed_ && IsA<T>(*c)) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_)
-            if (!c->doomed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (!c->doomed_ && IsA<T>(*c)) found.push_back(static_cast<T*>(c.get()));
         return found;
     }
     // Searches this object and then its descendants, depth first; inactive ones only if asked.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
-        return static_cast<T*>(FindInChildren(
-            [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, includeInactive));
+        return static_cast<T*>(FindInChildren([](Component* c) { return IsA<T>(*c); }, includeInactive));
     }
     // Searches this object and then its ancestors.
     template <class T> T* GetComponentInParent() const {
-        return static_cast<T*>(FindInParents([](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+        return static_cast<T*>(FindInParents([](Component* c) { return IsA<T>(*c); }));
+    }
+
+    // Whether `c` is a T. A dynamic_cast walks the class tree and, for every type that does not match,
+    // compares type names as strings; the answer for each concrete type is asked once per T and kept
+    // (main thread only, like the rest of the world).
+    template <class T> static bool IsA(const Component& c) {
+        static_assert(std::is_base_of_v<Component, T>);
+        if constexpr (std::is_same_v<T, Component>) {
+            return true;
+        } else {
+            static std::vector<std::pair<const std::type_info*, bool>> known;
+            const std::type_info* type = &typeid(c);
+            for (const auto& [t, is] : known)
+                if (t == type) return is;
+            const bool is = dynamic_cast<const T*>(&c) != nullptr;
+            known.emplace_back(type, is);
+            return is;
+        }
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 

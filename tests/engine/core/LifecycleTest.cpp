@@ -209,3 +209,31 @@ TEST(EngineSystems, AServiceMadeDuringAHookIsCalledFromTheNextHookOn) {
 
 } // namespace
 } // namespace kt
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace kt {
+namespace {
+
+// Lookups by base and by concrete type, asked again after the answers were kept: a base finds every
+// derived component in order, a concrete type only itself, and a doomed component is passed over.
+TEST(ComponentLookup, FindsByBaseAndConcreteTypeAndSkipsDestroyed) {
+    Engine engine(test::Options());
+    GameObject* object = GameObject::Create("Shapes");
+    auto* box = object->AddComponent<BoxCollider>();
+    auto* sphere = object->AddComponent<SphereCollider>();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(object->GetComponent<Collider>(), box);
+        EXPECT_EQ(object->GetComponent<SphereCollider>(), sphere);
+        EXPECT_EQ(object->GetComponents<Collider>(), (std::vector<Collider*>{box, sphere}));
+        EXPECT_EQ(object->GetComponent<Camera>(), nullptr);
+        EXPECT_EQ(object->GetComponentInParent<BoxCollider>(), box);
+    }
+    Destroy(box);
+    EXPECT_EQ(object->GetComponent<Collider>(), sphere);
+}
+
+} // namespace
+} // namespace kt
