@@ -217,7 +217,7 @@ namespace kt {
 namespace {
 
 // Lookups by base and by concrete type, asked again after the answers were kept: a base finds every
-// derived component in order, a concrete type only itself, and a doomed component is passed over.
+// derived component in order, a concrete type only itself, and a destroyed component is passed over.
 TEST(ComponentLookup, FindsByBaseAndConcreteTypeAndSkipsDestroyed) {
     Engine engine(test::Options());
     GameObject* object = GameObject::Create("Shapes");
@@ -232,6 +232,7 @@ TEST(ComponentLookup, FindsByBaseAndConcreteTypeAndSkipsDestroyed) {
         EXPECT_EQ(object->GetComponentInParent<BoxCollider>(), box);
     }
     Destroy(box);
+    engine.Frame(0.02); // destruction takes effect at the end of the frame
     EXPECT_EQ(object->GetComponent<Collider>(), sphere);
 }
 
