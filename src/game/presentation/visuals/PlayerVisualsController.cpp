@@ -79,6 +79,7 @@ void PlayerVisualsController::Start() {
     steer_ = input->FindAction("Steer");
     PlayerMainController* rider = gameObject().GetComponent<PlayerMainController>();
     controller = Ref<PlayerMainController>(rider);
+    if (anim.id().IsEmpty()) anim = Ref<Animator>(gameObject().GetComponent<Animator>());
     compressionValues.reserve(static_cast<size_t>(std::clamp(compressionSmoothingSteps, 1, 1024)) + 1);
     if (!rider) {
         Log::Warning("PlayerVisualsController on '", gameObject().name(),
@@ -176,7 +177,11 @@ void PlayerVisualsController::StateChange(PlayerState oldState, PlayerState newS
     }
 
     if (newState == PlayerState::Crashed) {
-        if (CrashHandler* crash = crashHandler.Get())
+        // Left empty, the handler is the rider's own, looked up now: a ragdoll may be built after the
+        // rider wakes.
+        CrashHandler* crash = crashHandler.Get();
+        if (!crash && crashHandler.id().IsEmpty()) crash = gameObject().GetComponent<CrashHandler>();
+        if (crash)
             if (const PlayerMainController* rider = controller.Get()) crash->Crash(rider->Velocity());
         // Off for good: the ragdoll holds the body from here, and a respawn brings a new rider.
         if (Animator* animator = anim.Get()) animator->SetEnabled(false);

@@ -51,8 +51,8 @@ public:
 
     // ---- Editor fields, in declaration order ----
     float turnAnimationSpeed = 2.0f; // largest change per second of the smoothed steering value, > 0
-    Ref<CrashHandler> crashHandler;  // this rider's ragdoll switch
-    Ref<Animator> anim;              // the rider's animator; parameters are set by name
+    Ref<CrashHandler> crashHandler;  // this rider's ragdoll switch; empty: the one on this object
+    Ref<Animator> anim;              // the rider's animator (set by name); empty: the one on this object
     AnimationCurve compressionBlend; // clamped axle-normal difference 0..1 -> compression (about 0..1)
     float afterPumpCompressionLockDecay = 0.25f; // s in which the compression lock falls from 1 to 0
     int compressionSmoothingSteps = 10;          // moving-average window, fixed steps (1..50 sensible)

@@ -223,7 +223,8 @@ TEST_F(VisualsAnimator, CrashReleasesTheRagdollAndSwitchesTheAnimatorOff) {
         ParticleSystem* sparks = visuals->grindParticles.Get();
         ASSERT_NE(sparks, nullptr);
         EXPECT_EQ(sparks->isEmitting(), c.from == State::Grinding);
-        CrashHandler* handler = visuals->crashHandler.Get();
+        // The rider's own crash handler (the visuals' field is left empty for it).
+        CrashHandler* handler = rider->gameObject().GetComponent<CrashHandler>();
         ASSERT_NE(handler, nullptr);
         ASSERT_FALSE(handler->rbs.empty());
         for (const Ref<Rigidbody>& body : handler->rbs)
