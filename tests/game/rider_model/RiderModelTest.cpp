@@ -9,6 +9,7 @@
 #include "engine/scene/Asset.h"
 #include "engine/scene/Template.h"
 #include "engine/services/Log.h"
+#include "game/presentation/visuals/PlayerVisualsController.h"
 #include "game/skater/PlayerMainController.h"
 #include "game/skater/TrickSet.h"
 
@@ -62,6 +63,9 @@ protected:
         GameObject* rider = Instantiate(TemplateRef{"rider"}, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
         EXPECT_TRUE(rider);
         if (rider) rider->GetComponent<PlayerMainController>()->SetEnabled(false);
+        // These tests set the animator's parameters themselves; the visuals would set them every frame.
+        if (rider)
+            if (auto* visuals = rider->GetComponent<PlayerVisualsController>()) visuals->SetEnabled(false);
         return rider;
     }
     // Poses the rider in `clip` at a normalised time, through a trick slot of its own controller.

@@ -10,8 +10,8 @@
 #include "engine/services/Log.h"
 #include "engine/time/Time.h"
 #include "game/presentation/crash/CrashHandler.h"
-#include "game/presentation/visuals/MidAirFXController.h"
-#include "game/presentation/visuals/TrailManager.h"
+#include "game/presentation/display/MidAirFXController.h"
+#include "game/presentation/display/TrailManager.h"
 #include "game/skater/TrickSet.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/TrailRenderer.h"
 #include "engine/math/Math.h"
-#include "game/presentation/visuals/MidAirFXController.h"
-#include "game/presentation/visuals/TrailManager.h"
+#include "game/presentation/display/MidAirFXController.h"
+#include "game/presentation/display/TrailManager.h"
 
 namespace kt::visualstest {
 namespace {
