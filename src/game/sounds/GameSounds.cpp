@@ -1,5 +1,6 @@
 #include "game/sounds/GameSounds.h"
 
+#include "engine/audio/ReadAheadStream.h"
 #include "engine/audio/AudioSystem.h"
 #include "game/sounds/GameSoundsParts.h"
 
@@ -72,7 +73,9 @@ Status RegisterGameSounds(AudioClipLibrary& clips) {
             !added)
             return added;
     for (std::string_view music : sounds::kMusic)
-        if (Status added = clips.AddStreamed(std::string(music), 2, sounds::kSampleRate, GameMusic(music));
+        // Synthesised on a worker thread a few chunks ahead, so no frame pays for the next chunk.
+        if (Status added = clips.AddStreamed(std::string(music), 2, sounds::kSampleRate,
+                                             [open = GameMusic(music)] { return ReadAheadStream(open(), 2); });
             !added)
             return added;
     return Success();

@@ -64,3 +64,43 @@ TEST(AudioClipLibrary, ClipsResolveByNameWithTheirLength) {
 
 } // namespace
 } // namespace kt
+
+#include "engine/audio/ReadAheadStream.h"
+
+namespace kt {
+namespace {
+
+// Read ahead on a worker, a stream gives exactly its source's samples in order, whatever the sizes
+// asked for, and ends where the source ends.
+TEST(ReadAheadStream, GivesTheSourceSamplesInOrderAndEndsWithIt) {
+    const size_t total = 10'007; // frames, not a multiple of the chunk
+    const auto make = [total] {
+        auto next = std::make_shared<size_t>(0);
+        return AudioStreamReader([next, total](std::span<float> out) {
+            size_t frames = std::min(out.size() / 2, total - *next);
+            for (size_t i = 0; i < frames; ++i, ++*next) {
+                out[2 * i] = static_cast<float>(*next);
+                out[2 * i + 1] = -static_cast<float>(*next);
+            }
+            return frames;
+        });
+    };
+    AudioStreamReader ahead = ReadAheadStream(make(), 2, 512, 3);
+    std::vector<float> got;
+    for (size_t ask : {1u, 700u, 33u, 4096u, 9000u}) {
+        std::vector<float> buffer(ask * 2);
+        const size_t n = ahead(std::span<float>(buffer));
+        got.insert(got.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * 2));
+        if (n < ask) break;
+    }
+    ASSERT_EQ(got.size(), total * 2);
+    for (size_t f = 0; f < total; ++f) {
+        ASSERT_EQ(got[2 * f], static_cast<float>(f));
+        ASSERT_EQ(got[2 * f + 1], -static_cast<float>(f));
+    }
+    std::vector<float> after(8);
+    EXPECT_EQ(ahead(std::span<float>(after)), 0u);
+}
+
+} // namespace
+} // namespace kt
