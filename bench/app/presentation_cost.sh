@@ -4,10 +4,13 @@
 # respawner and trigger volumes, the landing display, music, touch canvas and hints), in one run,
 # under Xvfb (Mesa llvmpipe) at 1280x720, uncapped, the same scripted ride, alternating the two twice.
 #
-#   bench/app/presentation_cost.sh [BUILD_DIR]     (default: build)
+#   bench/app/presentation_cost.sh [BUILD_DIR] [PASSES]     (defaults: build, 2)
+#
+# Each pass runs both, one after the other; the last line gives each pass's FPS ratio and their median.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BIN=${1:-build}/kickturn
+PASSES=${2:-2}
 [ -x "$BIN" ] || { echo "no $BIN: build first (make build)"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -32,13 +35,19 @@ def park(d):
 edit(root + "/templates/rider.json", rider)
 edit(root + "/scenes/Park.json", park)
 PY
+FPS=""
 run() { # label, content folder
     local out
     out=$(KICKTURN_CONTENT_DIR="$2" xvfb-run -a -s '-screen 0 1280x720x24' "$BIN" --scene Park --uncapped --stats \
           --data-dir "$WORK/data" --input content/scripts/halfpipe_demo.json 2>&1 | grep '^stats ')
     echo "$1: ${out#stats }"
+    FPS=$(echo "$out" | tr ' ' '\n' | sed -n 's/^fps=//p')
 }
-for pass in 1 2; do
+RATIOS=""
+for pass in $(seq "$PASSES"); do
     run "bare Park" "$WORK/bare"
+    bare=$FPS
     run "Park    " "$PWD/content"
+    RATIOS="$RATIOS $(python3 -c "print(round($FPS / $bare, 3))")"
 done
+python3 -c "import statistics, sys; r = [float(x) for x in sys.argv[1:]]; print('Park / bare Park FPS:', r, 'median', statistics.median(r))" $RATIOS
