@@ -38,8 +38,15 @@ inline std::string FindProgram(const std::string& name) {
 // standard output and error written to `outputPath` when one is given.
 class Process {
 public:
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+    Process(const std::vector<std::string>& argv, std::vector<std::string> env = {},
             const std::string& outputPath = {}) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The game binary loads the GL and sound drivers, whose one-time allocations (some in libraries
+        // unloaded before exit) LeakSanitizer would report as ours; our own code's leaks are found by
+        // the in-process tests. Everything else the sanitizers check stays on.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+#endif
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;

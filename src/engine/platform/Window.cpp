@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/SystemAllocations.h"
+
 #include "engine/platform/BackendLog.h"
 #include "engine/platform/PointerSink.h"
 
@@ -13,27 +15,9 @@
 #include <mutex>
 #include <vector>
 
-// LeakSanitizer's switch, present only in sanitizer builds (weak: null elsewhere).
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace kt {
 
 namespace {
-
-// D-Bus (which SDL's video start-up talks to) and the GL driver keep one-time allocations for the life
-// of the process; they are not ours to free, and a sanitizer build would report them at exit.
-class SystemAllocations {
-public:
-    SystemAllocations() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~SystemAllocations() {
-        if (__lsan_enable) __lsan_enable();
-    }
-    SystemAllocations(const SystemAllocations&) = delete;
-    SystemAllocations& operator=(const SystemAllocations&) = delete;
-};
 
 struct Profile {
     const char* name;
