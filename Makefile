@@ -10,7 +10,7 @@ PACKAGES = build-essential cmake pkg-config git \
            libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
            nlohmann-json3-dev libglm-dev libcli11-dev libsdl2-dev libbullet-dev \
            libsdl2-ttf-dev libepoxy-dev libopenal-dev libfontconfig-dev libstb-dev \
-           xvfb xauth mesa-utils xdotool fonts-dejavu-core
+           xvfb xauth mesa-utils libgl1-mesa-dri libglx-mesa0 xdotool fonts-dejavu-core
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
