@@ -59,9 +59,9 @@ bool ReadGameFlags(const std::string& windowed, const std::vector<std::string>& 
         }
         game.windowSize = {std::stoi(m[1]), std::stoi(m[2])};
     }
-    for (const std::string& spec : shotsAt) {
-        if (!std::regex_match(spec, m, std::regex(R"((\d{1,12}):(.+))"))) {
-            error = "--screenshot-at: expected FRAME:FILE such as 120:shot.png, got '" + spec + "'";
+    for (const std::string& shot : shotsAt) {
+        if (!std::regex_match(shot, m, std::regex(R"((\d{1,12}):(.+))"))) {
+            error = "--screenshot-at: expected FRAME:FILE such as 120:shot.png, got '" + shot + "'";
             return false;
         }
         game.screenshotsAt.emplace_back(std::stoll(m[1]), m[2]);

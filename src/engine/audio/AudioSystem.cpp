@@ -191,8 +191,8 @@ struct AudioSystem::Impl {
                                             ? "the default sound device"
                                             : "sound device '" + options.deviceName + "'";
         if (!options.loopbackOnly && OpenDevice(options.deviceName)) {
-            const ALCchar* spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-            BackendLog::Info("audio: playing through '", spec ? spec : "?", "' at ", rate, " Hz");
+            const ALCchar* deviceName = alcGetString(device, ALC_DEVICE_SPECIFIER);
+            BackendLog::Info("audio: playing through '", deviceName ? deviceName : "?", "' at ", rate, " Hz");
         } else if (options.loopbackOnly || options.loopbackFallback) {
             if (OpenLoopback(options.loopbackSampleRate)) {
                 if (options.loopbackOnly)
