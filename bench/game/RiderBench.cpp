@@ -2,11 +2,12 @@
 // makes, measured in the same run on the same geometry (a 20-degree bank, a rail). The ratio
 // tick / queries says how much of a tick is the rider's own logic. Both loops put the rider in the
 // same pose first: the rider carries kinematic bodies (its sensor capsule, its ragdoll's bones), and
-// the first query after they moved brings them up to date, a cost of the queries and not of the logic. No log sink is installed, so the
-// rider's developer lines cost only the check whether anybody listens.
+// the first query after they moved brings them up to date, a cost of the queries and not of the logic. No log
+// sink is installed, so the rider's developer lines cost only the check whether anybody listens.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/physics/BoxCollider.h"
@@ -17,7 +18,6 @@
 #include "game/skater/GrindSpline.h"
 #include "game/skater/PlayerMainController.h"
 #include "game/skater/TrickSet.h"
-#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +47,8 @@ struct RiderWorld {
         box->size = {20.0f, 0.1f, 0.1f};
         rail->AddComponent<kt::GrindSpline>()->splineType = kt::GrindSpline::SplineType::Rail;
 
-        rider = kt::Instantiate(kt::TemplateRef{"rider"}, {0, 0, -25}, glm::quat(1, 0, 0, 0))->GetComponent<PMC>();
+        rider = kt::Instantiate(kt::TemplateRef{"rider"}, {0, 0, -25}, glm::quat(1, 0, 0, 0))
+                    ->GetComponent<PMC>();
         engine.Frame(0.02); // Starts, the first PreDrop tick, physics sync
     }
 
@@ -70,7 +71,8 @@ struct RiderWorld {
 
 // On the bank, rolling up it across the fall line.
 const glm::vec3 kOnBank{0.0f, std::tan(20.0f * kt::kDeg2Rad) * 5.0f, 5.0f};
-const glm::quat kUpBank = kt::LookRotation({0.0f, std::sin(20.0f * kt::kDeg2Rad), std::cos(20.0f * kt::kDeg2Rad)});
+const glm::quat kUpBank =
+    kt::LookRotation({0.0f, std::sin(20.0f * kt::kDeg2Rad), std::cos(20.0f * kt::kDeg2Rad)});
 
 void SetUpGrounded(RiderWorld& w) {
     w.Pose(PMC::PlayerState::Grounded, kOnBank, kUpBank, kUpBank * glm::vec3(0, 0, 4));
@@ -97,11 +99,14 @@ void BM_RiderQueries_GroundedOnBank(benchmark::State& state) {
     for (auto _ : state) {
         SetUpGrounded(w); // as the tick's loop does: the moved rider's bodies are synced by the first query
         kt::RaycastHit hit;
-        benchmark::DoNotOptimize(kt::Physics::OverlapSphere(kOnBank, r.grindSplineBufferRange, r.grindSplineLayer));
-        benchmark::DoNotOptimize(kt::Physics::OverlapBox(kOnBank + kUpBank * r.crashCheckBoxOffset,
-                                                         r.crashCheckBoxExtents * 0.5f, kUpBank, r.crashLayer));
-        benchmark::DoNotOptimize(kt::Physics::Raycast(r.rearAxle->position() + up * 0.4f, -up, hit, 0.65f, r.skateLayer));
-        benchmark::DoNotOptimize(kt::Physics::Raycast(r.frontAxle->position() + up * 0.4f, -up, hit, 0.65f, r.skateLayer));
+        benchmark::DoNotOptimize(
+            kt::Physics::OverlapSphere(kOnBank, r.grindSplineBufferRange, r.grindSplineLayer));
+        benchmark::DoNotOptimize(kt::Physics::OverlapBox(
+            kOnBank + kUpBank * r.crashCheckBoxOffset, r.crashCheckBoxExtents * 0.5f, kUpBank, r.crashLayer));
+        benchmark::DoNotOptimize(
+            kt::Physics::Raycast(r.rearAxle->position() + up * 0.4f, -up, hit, 0.65f, r.skateLayer));
+        benchmark::DoNotOptimize(
+            kt::Physics::Raycast(r.frontAxle->position() + up * 0.4f, -up, hit, 0.65f, r.skateLayer));
     }
 }
 BENCHMARK(BM_RiderQueries_GroundedOnBank);
@@ -126,13 +131,17 @@ void BM_RiderQueries_Airborne(benchmark::State& state) {
     for (auto _ : state) {
         w.Pose(PMC::PlayerState::Airborne, kInAir, glm::quat(1, 0, 0, 0), {0, 2, 3});
         kt::RaycastHit hit;
-        benchmark::DoNotOptimize(kt::Physics::OverlapSphere(kInAir, r.grindSplineBufferRange, r.grindSplineLayer));
-        const glm::vec3 box = kInAir + r.crashCheckBoxOffset;
-        benchmark::DoNotOptimize(kt::Physics::OverlapBox(box, r.crashCheckBoxExtents * 0.5f, glm::quat(1, 0, 0, 0), r.crashLayer));
         benchmark::DoNotOptimize(
-            kt::Physics::OverlapBox(box, r.crashCheckBoxExtents * 0.5f, glm::quat(1, 0, 0, 0), r.unskatableLayer));
-        benchmark::DoNotOptimize(kt::Physics::Raycast(r.rearAxle->position() + glm::vec3(0, 0.4f, 0), {0, -1, 0}, hit, 0.65f, r.skateLayer));
-        benchmark::DoNotOptimize(kt::Physics::Raycast(r.frontAxle->position() + glm::vec3(0, 0.4f, 0), {0, -1, 0}, hit, 0.65f, r.skateLayer));
+            kt::Physics::OverlapSphere(kInAir, r.grindSplineBufferRange, r.grindSplineLayer));
+        const glm::vec3 box = kInAir + r.crashCheckBoxOffset;
+        benchmark::DoNotOptimize(
+            kt::Physics::OverlapBox(box, r.crashCheckBoxExtents * 0.5f, glm::quat(1, 0, 0, 0), r.crashLayer));
+        benchmark::DoNotOptimize(kt::Physics::OverlapBox(box, r.crashCheckBoxExtents * 0.5f,
+                                                         glm::quat(1, 0, 0, 0), r.unskatableLayer));
+        benchmark::DoNotOptimize(kt::Physics::Raycast(r.rearAxle->position() + glm::vec3(0, 0.4f, 0),
+                                                      {0, -1, 0}, hit, 0.65f, r.skateLayer));
+        benchmark::DoNotOptimize(kt::Physics::Raycast(r.frontAxle->position() + glm::vec3(0, 0.4f, 0),
+                                                      {0, -1, 0}, hit, 0.65f, r.skateLayer));
     }
 }
 BENCHMARK(BM_RiderQueries_Airborne);
@@ -171,11 +180,15 @@ void BM_RiderQueries_Grinding(benchmark::State& state) {
     for (auto _ : state) {
         SetUpGrinding(w, trick);
         kt::RaycastHit hit;
-        benchmark::DoNotOptimize(kt::Physics::OverlapSphere(kOnRail, r.grindSplineBufferRange, r.grindSplineLayer));
-        benchmark::DoNotOptimize(kt::Physics::OverlapBox(kOnRail + r.crashCheckBoxOffset, r.crashCheckBoxExtents * 0.5f,
-                                                         glm::quat(1, 0, 0, 0), r.crashLayer));
-        benchmark::DoNotOptimize(kt::Physics::Raycast(kOnRail + glm::vec3(0.4f, 0.4f, 0), {0, -1, 0}, hit, 0.65f, r.skateLayer));
-        benchmark::DoNotOptimize(kt::Physics::Raycast(kOnRail + glm::vec3(-0.4f, 0.4f, 0), {0, -1, 0}, hit, 0.65f, r.skateLayer));
+        benchmark::DoNotOptimize(
+            kt::Physics::OverlapSphere(kOnRail, r.grindSplineBufferRange, r.grindSplineLayer));
+        benchmark::DoNotOptimize(kt::Physics::OverlapBox(kOnRail + r.crashCheckBoxOffset,
+                                                         r.crashCheckBoxExtents * 0.5f, glm::quat(1, 0, 0, 0),
+                                                         r.crashLayer));
+        benchmark::DoNotOptimize(
+            kt::Physics::Raycast(kOnRail + glm::vec3(0.4f, 0.4f, 0), {0, -1, 0}, hit, 0.65f, r.skateLayer));
+        benchmark::DoNotOptimize(
+            kt::Physics::Raycast(kOnRail + glm::vec3(-0.4f, 0.4f, 0), {0, -1, 0}, hit, 0.65f, r.skateLayer));
         const float t = spline->GetNearestParameter(kOnRail);
         benchmark::DoNotOptimize(spline->GetNearestParameter(kOnRail));
         benchmark::DoNotOptimize(spline->GetPosition(t));

@@ -45,7 +45,8 @@ public:
         // unloaded before exit) LeakSanitizer would report as ours; our own code's leaks are found by
         // the in-process tests. Everything else the sanitizers check stays on.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                      "detect_leaks=0");
 #endif
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {

@@ -56,9 +56,12 @@ Ride RideScene(const std::string& scene, const std::string& script) {
     std::string line;
     while (std::getline(in, line)) {
         Json j = Json::parse(line);
-        if (j["kind"] == "event") ride.events.push_back(j);
-        else if (j["kind"] == "rider") ride.riders.push_back(j);
-        else ride.logs.push_back(j["text"].get<std::string>());
+        if (j["kind"] == "event")
+            ride.events.push_back(j);
+        else if (j["kind"] == "rider")
+            ride.riders.push_back(j);
+        else
+            ride.logs.push_back(j["text"].get<std::string>());
     }
     fs::remove_all(dir);
     return ride;
@@ -78,7 +81,8 @@ TEST(Ride, PumpingTheHalfpipeGainsSpeedUpToTheCap) {
     EXPECT_LE(ride.MaxSpeed(), 12.0f + 5.5f * 0.02f + 1e-3f); // at most one tick of gravity above it
     EXPECT_TRUE(ride.Named("OnStateChange").size() >= 3) << "the rider leaves the lip and lands again";
     EXPECT_TRUE(ride.AllFinite());
-    for (const std::string& log : ride.logs) EXPECT_NE(log, "Hit unskatable ground.");
+    for (const std::string& log : ride.logs)
+        EXPECT_NE(log, "Hit unskatable ground.");
 }
 
 TEST(Ride, ASpinInTheAirLandsWithItsRotation) {

@@ -35,8 +35,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    int Run(const std::string& script, const std::string& trace, const std::string& scene = kData + "/sim/flat.json",
-            const std::string& dataDir = {}) {
+    int Run(const std::string& script, const std::string& trace,
+            const std::string& scene = kData + "/sim/flat.json", const std::string& dataDir = {}) {
         return RunSim(SimOptions{scene, script, trace, dataDir});
     }
 
@@ -61,14 +61,19 @@ TEST_F(SimRunner, TraceShowsTheDropInInOrderWithItsFrame) {
     nlohmann::ordered_json lastRider;
     while (std::getline(lines, line)) {
         const auto j = nlohmann::ordered_json::parse(line);
-        if (j["frame"] == 2 && j["kind"] != "rider") frameTwo.push_back(j["kind"] == "log" ? "log:" + j["text"].get<std::string>() : j["name"].get<std::string>());
+        if (j["frame"] == 2 && j["kind"] != "rider")
+            frameTwo.push_back(j["kind"] == "log" ? "log:" + j["text"].get<std::string>()
+                                                  : j["name"].get<std::string>());
         if (j["kind"] == "rider") lastRider = j;
     }
-    EXPECT_EQ(frameTwo, (std::vector<std::string>{"OnPumpDown", "log:---- Airborne State", "OnTakeOff", "OnStateChange"}));
+    EXPECT_EQ(frameTwo, (std::vector<std::string>{"OnPumpDown", "log:---- Airborne State", "OnTakeOff",
+                                                  "OnStateChange"}));
     // Keys in the documented order; 74 frames numbered from 0.
     std::vector<std::string> keys;
-    for (const auto& [k, v] : lastRider.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"frame", "kind", "state", "pos", "vel", "rot", "grounding", "rail"}));
+    for (const auto& [k, v] : lastRider.items())
+        keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"frame", "kind", "state", "pos", "vel", "rot", "grounding", "rail"}));
     EXPECT_EQ(lastRider["frame"], 73);
 }
 
@@ -83,9 +88,12 @@ TEST_F(SimRunner, RefusesBadScriptsAndScenesWithExitCodeTwo) {
              Case{"bad ticks", R"({"segments": [{"ticks": -1}]})"},
              Case{"unknown key", R"({"segments": [{"ticks": 1, "hodl": []}]})"},
              Case{"axis out of range", R"({"segments": [{"ticks": 1, "axes": {"Steer": 2}}]})"},
-             Case{"unknown field", R"({"segments": [{"ticks": 1, "set": {"Rider/PlayerMainController.warp": 1}}]})"},
-             Case{"wrong value", R"({"segments": [{"ticks": 1, "set": {"Rider/PlayerMainController.dropInPower": "x"}}]})"},
-             Case{"no such object", R"({"segments": [{"ticks": 1, "set": {"Nobody/PlayerMainController.dropInPower": 1}}]})"},
+             Case{"unknown field",
+                  R"({"segments": [{"ticks": 1, "set": {"Rider/PlayerMainController.warp": 1}}]})"},
+             Case{"wrong value",
+                  R"({"segments": [{"ticks": 1, "set": {"Rider/PlayerMainController.dropInPower": "x"}}]})"},
+             Case{"no such object",
+                  R"({"segments": [{"ticks": 1, "set": {"Nobody/PlayerMainController.dropInPower": 1}}]})"},
              Case{"syntax", R"({"segments": [)"},
          }) {
         SCOPED_TRACE(c.name);
@@ -103,12 +111,14 @@ TEST_F(SimRunner, SettingsAndFieldSetsApplyBeforeTheRide) {
     ASSERT_EQ(Run(script, trace, kData + "/sim/flat.json", data), 0);
     std::istringstream lines(Read(trace));
     std::string line, last;
-    while (std::getline(lines, line)) last = line;
+    while (std::getline(lines, line))
+        last = line;
     const auto rider = nlohmann::ordered_json::parse(last);
     EXPECT_EQ(rider["state"], "Airborne");
     EXPECT_EQ(rider["vel"][1], -5.0);
 
-    Engine engine(EngineOptions{.contentDir = {}, .dataDir = data, .inMemorySettings = false, .randomSeed = 1});
+    Engine engine(
+        EngineOptions{.contentDir = {}, .dataDir = data, .inMemorySettings = false, .randomSeed = 1});
     EXPECT_EQ(engine.settings().GetInt("Hardcore"), 1);
     EXPECT_EQ(engine.settings().GetString("Name"), "x");
 }

@@ -158,7 +158,8 @@ int RunGame(const GameOptions& options) {
         // Sound: the default device, else the silent loopback output; the game's clips and music.
         AudioSystem& audio = engine.Service<AudioSystem>();
         audio.Open();
-        if (Status sounds = RegisterGameSounds(audio); !sounds) BackendLog::Error("audio: ", sounds.error().message);
+        if (Status sounds = RegisterGameSounds(audio); !sounds)
+            BackendLog::Error("audio: ", sounds.error().message);
 
         // From here on as the headless runner does it (SimRunner.cpp), so that a script gives its trace.
         ScopedLogSink traceSink(trace.MakeLogSink());

@@ -20,10 +20,12 @@ public:
 
     std::optional<LoadError> Names(const Json& list, const std::string& pointer, const ActionMap& actions,
                                    ActionKind kind, std::vector<std::string>& out) const {
-        if (!list.is_array()) return Error(pointer, "expected a list of action names, got " + JsonTypeName(list));
+        if (!list.is_array())
+            return Error(pointer, "expected a list of action names, got " + JsonTypeName(list));
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string at = pointer + "/" + std::to_string(i);
-            if (!list[i].is_string()) return Error(at, "expected an action name, got " + JsonTypeName(list[i]));
+            if (!list[i].is_string())
+                return Error(at, "expected an action name, got " + JsonTypeName(list[i]));
             const std::string name = list[i].get<std::string>();
             if (auto problem = Action(name, at, actions, kind)) return problem;
             out.push_back(name);
@@ -36,7 +38,8 @@ public:
         const ActionDefinition* action = actions.Find(name);
         if (!action) return Error(at, "unknown action '" + name + "'");
         if (action->kind != kind)
-            return Error(at, "'" + name + "' is " + (action->kind == ActionKind::Axis ? "an axis" : "a button") +
+            return Error(at, "'" + name + "' is " +
+                                 (action->kind == ActionKind::Axis ? "an axis" : "a button") +
                                  (kind == ActionKind::Axis ? ", not an axis" : ", not a button"));
         return std::nullopt;
     }
@@ -76,7 +79,8 @@ Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
         for (const auto& [key, value] : settings.items())
             if (!value.is_number() && !value.is_string())
                 return r.Error("/settings/" + JsonPointerEscape(key),
-                               "setting '" + key + "': expected a number or a string, got " + JsonTypeName(value));
+                               "setting '" + key + "': expected a number or a string, got " +
+                                   JsonTypeName(value));
         script.settings = settings;
     }
     if (!root.contains("segments") || !root["segments"].is_array())
@@ -91,7 +95,8 @@ Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
         for (const auto& [key, value] : s.items()) {
             const std::string k = at + "/" + JsonPointerEscape(key);
             if (key == "ticks") {
-                if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 10'000'000)
+                if (!value.is_number_integer() || value.get<int64_t>() < 0 ||
+                    value.get<int64_t>() > 10'000'000)
                     return r.Error(k, "expected a number of frames (a whole number >= 0)");
                 segment.ticks = value.get<int>();
             } else if (key == "dt") {
@@ -112,19 +117,22 @@ Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
                     segment.axes[axis] = v.get<float>();
                 }
             } else if (key == "set") {
-                if (!value.is_object()) return r.Error(k, "expected an object {\"Object/Component.field\": value}");
+                if (!value.is_object())
+                    return r.Error(k, "expected an object {\"Object/Component.field\": value}");
                 for (const auto& [target, v] : value.items()) {
                     const std::string kt = k + "/" + JsonPointerEscape(target);
                     const size_t dot = target.rfind('.');
                     const size_t slash = target.rfind('/', dot);
-                    if (dot == std::string::npos || slash == std::string::npos || slash == 0 || dot == slash + 1 ||
-                        dot + 1 == target.size())
+                    if (dot == std::string::npos || slash == std::string::npos || slash == 0 ||
+                        dot == slash + 1 || dot + 1 == target.size())
                         return r.Error(kt, "expected \"Object/Component.field\", got \"" + target + "\"");
-                    segment.set.push_back(SimFieldSet{target.substr(0, slash), target.substr(slash + 1, dot - slash - 1),
+                    segment.set.push_back(SimFieldSet{target.substr(0, slash),
+                                                      target.substr(slash + 1, dot - slash - 1),
                                                       target.substr(dot + 1), kt});
                 }
             } else {
-                return r.Error(k, "unknown key '" + key + "' (a segment has ticks, dt, hold, axes, pressed, released, set)");
+                return r.Error(k, "unknown key '" + key +
+                                      "' (a segment has ticks, dt, hold, axes, pressed, released, set)");
             }
         }
         script.segments.push_back(std::move(segment));
@@ -147,8 +155,10 @@ FrameInput SimScript::FrameOf(const SimSegment& segment, bool first, const Frame
         const bool heldBefore = contains(previous.held, action);
         const bool heldNow = contains(frame.held, action);
         if (heldBefore == heldNow) {
-            if (heldNow) frame.releasedAndPressed.push_back(action);
-            else frame.pressedAndReleased.push_back(action);
+            if (heldNow)
+                frame.releasedAndPressed.push_back(action);
+            else
+                frame.pressedAndReleased.push_back(action);
         }
     }
     return frame;

@@ -33,9 +33,9 @@ std::string PathOf(const GameObject& object) {
 }
 
 // The reasons the rider gives for a crash, logged right after the change to Crashed.
-constexpr std::array<std::string_view, 5> kCrashReasons = {"Hit crash object.", "Hit unskatable ground.",
-                                                           "Grabbed while landing.", "Landing Angle to steep.",
-                                                           "Too Slow, too steep, too long."};
+constexpr std::array<std::string_view, 5> kCrashReasons = {
+    "Hit crash object.", "Hit unskatable ground.", "Grabbed while landing.", "Landing Angle to steep.",
+    "Too Slow, too steep, too long."};
 
 } // namespace
 
@@ -113,17 +113,22 @@ void SimTrace::Follow(PMC* rider) {
         WriteEvent(rider, "OnLand", Json::array({rotation, height}));
     });
     rider->OnTakeOff.AddListener(rider, [this, rider] { WriteEvent(rider, "OnTakeOff", Json::array()); });
-    rider->OnPumpUp.AddListener(rider, [this, rider](float e) { WriteEvent(rider, "OnPumpUp", Json::array({e})); });
+    rider->OnPumpUp.AddListener(rider,
+                                [this, rider](float e) { WriteEvent(rider, "OnPumpUp", Json::array({e})); });
     rider->OnPumpDown.AddListener(rider, [this, rider] { WriteEvent(rider, "OnPumpDown", Json::array()); });
     rider->OnAirTrick.AddListener(rider, [this, rider] { WriteEvent(rider, "OnAirTrick", Json::array()); });
-    rider->OnAirTrickRelease.AddListener(rider, [this, rider] { WriteEvent(rider, "OnAirTrickRelease", Json::array()); });
-    rider->OnAirTrickSwitch.AddListener(rider, [this, rider] { WriteEvent(rider, "OnAirTrickSwitch", Json::array()); });
-    rider->OnGrindTrick.AddListener(rider, [this, rider] { WriteEvent(rider, "OnGrindTrick", Json::array()); });
-    rider->OnGrindTrickSwitch.AddListener(rider, [this, rider] { WriteEvent(rider, "OnGrindTrickSwitch", Json::array()); });
-    rider->OnGrindTrickRelease.AddListener(rider,
-                                           [this, rider] { WriteEvent(rider, "OnGrindTrickRelease", Json::array()); });
-    rider->OnGrindFinish.AddListener(rider,
-                                     [this, rider](float d) { WriteEvent(rider, "OnGrindFinish", Json::array({d})); });
+    rider->OnAirTrickRelease.AddListener(
+        rider, [this, rider] { WriteEvent(rider, "OnAirTrickRelease", Json::array()); });
+    rider->OnAirTrickSwitch.AddListener(
+        rider, [this, rider] { WriteEvent(rider, "OnAirTrickSwitch", Json::array()); });
+    rider->OnGrindTrick.AddListener(rider,
+                                    [this, rider] { WriteEvent(rider, "OnGrindTrick", Json::array()); });
+    rider->OnGrindTrickSwitch.AddListener(
+        rider, [this, rider] { WriteEvent(rider, "OnGrindTrickSwitch", Json::array()); });
+    rider->OnGrindTrickRelease.AddListener(
+        rider, [this, rider] { WriteEvent(rider, "OnGrindTrickRelease", Json::array()); });
+    rider->OnGrindFinish.AddListener(
+        rider, [this, rider](float d) { WriteEvent(rider, "OnGrindFinish", Json::array({d})); });
 }
 
 void SimTrace::WriteEvent(PMC* rider, const char* name, Json args) {
@@ -165,13 +170,16 @@ void SimTrace::WriteRider() {
 std::string SimTrace::Summary() const {
     std::ostringstream out;
     out << "frames " << frame_ << ", state changes " << stateChanges_ << ", landings [";
-    for (size_t i = 0; i < landings_.size(); ++i) out << (i ? ", " : "") << landings_[i];
+    for (size_t i = 0; i < landings_.size(); ++i)
+        out << (i ? ", " : "") << landings_[i];
     out << "], grinds [";
     out.setf(std::ios::fixed);
     out.precision(2);
-    for (size_t i = 0; i < grinds_.size(); ++i) out << (i ? ", " : "") << grinds_[i];
+    for (size_t i = 0; i < grinds_.size(); ++i)
+        out << (i ? ", " : "") << grinds_[i];
     out << "], crashes [";
-    for (size_t i = 0; i < crashes_.size(); ++i) out << (i ? ", " : "") << '"' << crashes_[i] << '"';
+    for (size_t i = 0; i < crashes_.size(); ++i)
+        out << (i ? ", " : "") << '"' << crashes_[i] << '"';
     out << "]";
     return out.str();
 }

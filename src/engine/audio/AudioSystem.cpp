@@ -183,7 +183,8 @@ struct AudioSystem::Impl {
             const std::string_view mode(env);
             if (mode == "loopback") options.loopbackOnly = true;
             if (mode == "none") {
-                BackendLog::Warning("audio: KICKTURN_AUDIO=none: no output; sources keep their state without sound");
+                BackendLog::Warning(
+                    "audio: KICKTURN_AUDIO=none: no output; sources keep their state without sound");
                 return;
             }
         }
@@ -197,16 +198,18 @@ struct AudioSystem::Impl {
             if (OpenLoopback(options.loopbackSampleRate)) {
                 if (options.loopbackOnly)
                     BackendLog::Info("audio: loopback output at ", rate,
-                              " Hz, rendered each frame; no sound card is used");
+                                     " Hz, rendered each frame; no sound card is used");
                 else
                     BackendLog::Warning("audio: could not open ", deviceLabel,
-                                 "; sound is rendered silently through the loopback device at ", rate, " Hz");
+                                        "; sound is rendered silently through the loopback device at ", rate,
+                                        " Hz");
             } else {
                 BackendLog::Warning(
                     "audio: no sound device and no loopback device; sources keep their state without sound");
             }
         } else {
-            BackendLog::Warning("audio: could not open ", deviceLabel, "; sources keep their state without sound");
+            BackendLog::Warning("audio: could not open ", deviceLabel,
+                                "; sources keep their state without sound");
         }
         if (!context) return;
         alcMakeContextCurrent(context);
@@ -258,7 +261,7 @@ struct AudioSystem::Impl {
         if (alGetError() != AL_NO_ERROR) {
             if (WarnOnce("buffers"))
                 BackendLog::Warning("audio: the device refuses more sound buffers; clip '", clip->name,
-                             "' is silent");
+                                    "' is silent");
             return 0;
         }
         if (!clip->samplesFloat.empty() && hasFloat32) {
@@ -309,8 +312,8 @@ struct AudioSystem::Impl {
         if (name.empty()) return nullptr;
         auto clip = owner.clips_.Find(name);
         if (!clip && WarnOnce("unknown:" + name))
-            BackendLog::Warning("audio: unknown clip '", name, "' (audio source on '", source.gameObject().name(),
-                         "'); it plays silence");
+            BackendLog::Warning("audio: unknown clip '", name, "' (audio source on '",
+                                source.gameObject().name(), "'); it plays silence");
         return clip;
     }
 
@@ -534,7 +537,8 @@ struct AudioSystem::Impl {
         if (!clip) return;
         if (clip->isStreamed()) {
             if (WarnOnce("streamed-oneshot:" + clip->name))
-                BackendLog::Warning("audio: clip '", clip->name, "' is streamed and cannot be played as a one-shot");
+                BackendLog::Warning("audio: clip '", clip->name,
+                                    "' is streamed and cannot be played as a one-shot");
             return;
         }
         const ALuint buffer = BufferFor(clip);

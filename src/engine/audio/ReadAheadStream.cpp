@@ -89,7 +89,8 @@ private:
 
 AudioStreamReader ReadAheadStream(AudioStreamReader source, int channels, size_t chunkFrames, size_t depth) {
     if (!source || channels <= 0 || chunkFrames == 0 || depth == 0) return source;
-    auto state = std::make_shared<ReadAhead>(std::move(source), static_cast<size_t>(channels), chunkFrames, depth);
+    auto state =
+        std::make_shared<ReadAhead>(std::move(source), static_cast<size_t>(channels), chunkFrames, depth);
     return [state](std::span<float> out) { return state->Read(out); };
 }
 

@@ -18,13 +18,17 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     World& world = Engine::Current().world();
-    if (enabled) world.Wake(*this);
-    else world.Sleep(*this);
+    if (enabled)
+        world.Wake(*this);
+    else
+        world.Sleep(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
-std::string_view Component::typeName() const { return typeInfo_ ? std::string_view(typeInfo_->name) : "Component"; }
+std::string_view Component::typeName() const {
+    return typeInfo_ ? std::string_view(typeInfo_->name) : "Component";
+}
 
 void Component::Invoke(std::string_view operation, double delaySeconds) {
     Engine::Current().scheduler().Invoke(*this, operation, delaySeconds);
@@ -46,7 +50,9 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return Engine::Current().scheduler().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle routine) { Engine::Current().scheduler().StopRoutine(id(), routine); }
+void Component::StopRoutine(RoutineHandle routine) {
+    Engine::Current().scheduler().StopRoutine(id(), routine);
+}
 
 void Component::StopAllRoutines() { Engine::Current().scheduler().StopRoutines(id()); }
 

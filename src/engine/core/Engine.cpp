@@ -45,7 +45,8 @@ Engine::~Engine() {
     world_->DestroyAll();
     scheduler_->Clear();
     systems_.clear();
-    while (!services_.empty()) services_.pop_back();
+    while (!services_.empty())
+        services_.pop_back();
     g_current = previous_;
 }
 
@@ -144,7 +145,8 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunFrames(int frames, double realDeltaSeconds) {
-    for (int i = 0; i < frames; ++i) Frame(realDeltaSeconds);
+    for (int i = 0; i < frames; ++i)
+        Frame(realDeltaSeconds);
 }
 
 } // namespace kt

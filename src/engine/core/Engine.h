@@ -40,12 +40,12 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual int order() const { return 0; } // input 0, physics 100, rendering 200, audio 300
-    virtual void BeginFrame() {}      // before the fixed steps: read devices
-    virtual void BeginFixedStep() {}  // before the fixed updates of a step
-    virtual void EndFixedStep() {}    // after them: step the physics, deliver trigger notices
-    virtual void Update() {}          // after the components' updates: tweens, animation poses
-    virtual void Render() {}          // after the late updates
-    virtual void EndFrame() {}        // after destruction and scene switches
+    virtual void BeginFrame() {}            // before the fixed steps: read devices
+    virtual void BeginFixedStep() {}        // before the fixed updates of a step
+    virtual void EndFixedStep() {}          // after them: step the physics, deliver trigger notices
+    virtual void Update() {}                // after the components' updates: tweens, animation poses
+    virtual void Render() {}                // after the late updates
+    virtual void EndFrame() {}              // after destruction and scene switches
 };
 
 class Engine {

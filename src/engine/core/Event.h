@@ -33,8 +33,7 @@ public:
     }
 
     // A member function of the owner: `rider.OnLand.AddListener(this, &Camera::HandleLand)`.
-    template <class T, class R, class... Params>
-    ListenerId AddListener(T* owner, R (T::*method)(Params...)) {
+    template <class T, class R, class... Params> ListenerId AddListener(T* owner, R (T::*method)(Params...)) {
         return AddListener(owner, [owner, method](Args... args) { (owner->*method)(args...); });
     }
 
@@ -45,8 +44,8 @@ public:
 
     // Live listeners only: those whose owner is gone do not count.
     size_t ListenerCount() const {
-        return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
-                                                 [](const auto& l) { return l->IsLive(); }));
+        return static_cast<size_t>(
+            std::count_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return l->IsLive(); }));
     }
     // Entries held, including those not yet dropped.
     size_t StoredCount() const { return listeners_.size(); }

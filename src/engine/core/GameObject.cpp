@@ -9,7 +9,9 @@
 
 namespace kt {
 
-GameObject* GameObject::Create(std::string name) { return Engine::Current().world().CreateObject(std::move(name)); }
+GameObject* GameObject::Create(std::string name) {
+    return Engine::Current().world().CreateObject(std::move(name));
+}
 
 GameObject::~GameObject() = default;
 
@@ -50,14 +52,18 @@ Component* GameObject::FindInParents(bool (*match)(Component*)) const {
 
 void Destroy(GameObject* object, double delaySeconds) {
     if (!object) return;
-    if (delaySeconds > 0.0) Engine::Current().scheduler().DestroyLater(object->id(), delaySeconds);
-    else Engine::Current().world().MarkForDestroy(*object);
+    if (delaySeconds > 0.0)
+        Engine::Current().scheduler().DestroyLater(object->id(), delaySeconds);
+    else
+        Engine::Current().world().MarkForDestroy(*object);
 }
 
 void Destroy(Component* component, double delaySeconds) {
     if (!component) return;
-    if (delaySeconds > 0.0) Engine::Current().scheduler().DestroyLater(component->id(), delaySeconds);
-    else Engine::Current().world().MarkForDestroy(*component);
+    if (delaySeconds > 0.0)
+        Engine::Current().scheduler().DestroyLater(component->id(), delaySeconds);
+    else
+        Engine::Current().world().MarkForDestroy(*component);
 }
 
 void DontDestroyOnLoad(GameObject* object) {

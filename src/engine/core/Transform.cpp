@@ -37,7 +37,8 @@ void Transform::SetPosition(const glm::vec3& worldPosition) {
 }
 
 void Transform::SetRotation(const glm::quat& worldRotation) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * worldRotation) : worldRotation;
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * worldRotation) : worldRotation;
     Changed();
 }
 
@@ -73,7 +74,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
 
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
     const glm::vec3 inParent = localRotation_ * (localScale_ * v);
@@ -87,7 +90,8 @@ glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -53,8 +53,10 @@ std::optional<int64_t> EnumInfo::ValueOf(std::string_view member) const {
         while (!member.empty()) {
             const size_t bar = member.find('|');
             std::string_view part = member.substr(0, bar);
-            while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-            while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+            while (!part.empty() && part.front() == ' ')
+                part.remove_prefix(1);
+            while (!part.empty() && part.back() == ' ')
+                part.remove_suffix(1);
             const auto v = ValueOf(part);
             if (!v) return std::nullopt;
             value |= *v;
@@ -119,16 +121,17 @@ const EnumInfo* TypeRegistry::FindEnum(std::type_index type) const {
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
     std::vector<const TypeInfo*> all;
-    for (const auto& [name, info] : byName_) all.push_back(info.get());
+    for (const auto& [name, info] : byName_)
+        all.push_back(info.get());
     return all;
 }
 
-const TypeInfo* FindTypeInfo(const std::type_info& type) { return TypeRegistry::Global().Find(std::type_index(type)); }
+const TypeInfo* FindTypeInfo(const std::type_info& type) {
+    return TypeRegistry::Global().Find(std::type_index(type));
+}
 
 namespace {
-ArgKind KindOf(const OperationArg& arg) {
-    return static_cast<ArgKind>(arg.index());
-}
+ArgKind KindOf(const OperationArg& arg) { return static_cast<ArgKind>(arg.index()); }
 } // namespace
 
 bool CallOperation(Component& component, std::string_view operation, const OperationArg& arg) {

@@ -21,7 +21,8 @@ GameObject* World::CreateObject(std::string name) {
     return raw;
 }
 
-void World::Attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type, uint8_t hooks) {
+void World::Attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type,
+                   uint8_t hooks) {
     Component* c = component.get();
     c->gameObject_ = &object;
     c->typeInfo_ = type;
@@ -56,7 +57,8 @@ void World::Sleep(Component& c) {
 void World::Awaken(const std::vector<GameObject*>& objects) {
     for (GameObject* object : objects) {
         // Index loop: a hook may add components to the object it runs on.
-        for (size_t i = 0; i < object->components_.size(); ++i) Wake(*object->components_[i]);
+        for (size_t i = 0; i < object->components_.size(); ++i)
+            Wake(*object->components_[i]);
     }
 }
 
@@ -95,7 +97,8 @@ void World::RefreshActivity(GameObject& root) {
 
 void World::CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const {
     out.push_back(&object);
-    for (Transform* child : object.transform().children()) CollectSubtree(child->gameObject(), out);
+    for (Transform* child : object.transform().children())
+        CollectSubtree(child->gameObject(), out);
 }
 
 void World::RunStarts() {
@@ -149,8 +152,10 @@ void World::DestroyMarked() {
         std::vector<Component*> components;
         for (ObjectId id : batch) {
             Object* target = ObjectRegistry::Resolve(id);
-            if (auto* object = dynamic_cast<GameObject*>(target)) objects.push_back(object);
-            else if (auto* component = dynamic_cast<Component*>(target)) components.push_back(component);
+            if (auto* object = dynamic_cast<GameObject*>(target))
+                objects.push_back(object);
+            else if (auto* component = dynamic_cast<Component*>(target))
+                components.push_back(component);
         }
         Teardown(std::move(objects), std::move(components));
     }
@@ -187,7 +192,8 @@ void World::Teardown(std::vector<GameObject*> roots, std::vector<Component*> com
 
     std::vector<Component*> doomed;
     for (GameObject* object : objects)
-        for (const auto& c : object->components_) doomed.push_back(c.get());
+        for (const auto& c : object->components_)
+            doomed.push_back(c.get());
     for (Component* c : components) {
         if (c->doomed_) continue;
         if (dynamic_cast<Transform*>(c)) {
@@ -198,7 +204,8 @@ void World::Teardown(std::vector<GameObject*> roots, std::vector<Component*> com
     }
     if (doomed.empty()) return;
 
-    for (Component* c : doomed) Sleep(*c);
+    for (Component* c : doomed)
+        Sleep(*c);
     for (Component* c : doomed)
         if (c->awoken_) c->OnDestroy();
 
@@ -208,7 +215,8 @@ void World::Teardown(std::vector<GameObject*> roots, std::vector<Component*> com
         scheduler.StopRoutines(c->id());
         scheduler.CancelInvokes(c->id());
     }
-    for (GameObject* object : objects) object->doomed_ = true;
+    for (GameObject* object : objects)
+        object->doomed_ = true;
 
     auto gone = [](Component* c) { return c->doomed_; };
     std::erase_if(fixedUpdaters_, gone);

@@ -52,7 +52,8 @@ public:
         for (const auto& object : objects_) {
             if (object->doomed_ || (!includeInactive && !object->activeInHierarchy())) continue;
             for (const auto& c : object->components_)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->doomed_ && (includeInactive || c->enabled()))
+                if (auto* t = dynamic_cast<T*>(c.get());
+                    t && !c->doomed_ && (includeInactive || c->enabled()))
                     return t;
         }
         return nullptr;
@@ -62,7 +63,8 @@ public:
         for (const auto& object : objects_) {
             if (object->doomed_ || (!includeInactive && !object->activeInHierarchy())) continue;
             for (const auto& c : object->components_)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->doomed_ && (includeInactive || c->enabled()))
+                if (auto* t = dynamic_cast<T*>(c.get());
+                    t && !c->doomed_ && (includeInactive || c->enabled()))
                     found.push_back(t);
         }
         return found;
@@ -72,7 +74,8 @@ private:
     friend class GameObject;
     friend class Component;
 
-    void Attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type, uint8_t hooks);
+    void Attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type,
+                uint8_t hooks);
     // Brings a component to the state its flags and its object's activity call for.
     void Wake(Component& c);
     void Sleep(Component& c);

@@ -9,12 +9,14 @@ namespace kt {
 ActionId Player::FindAction(std::string_view action) const {
     const int index = system_->actionMap().IndexOf(action);
     if (index < 0)
-        system_->ReportOnce("action:" + std::string(action), "unknown input action '" + std::string(action) + "'");
+        system_->ReportOnce("action:" + std::string(action),
+                            "unknown input action '" + std::string(action) + "'");
     return ActionId{index};
 }
 
 const Player::ActionState* Player::State(ActionId action) const {
-    if (action.index < 0 || static_cast<size_t>(action.index) >= actions_.size()) return nullptr; // the empty player
+    if (action.index < 0 || static_cast<size_t>(action.index) >= actions_.size())
+        return nullptr; // the empty player
     return &actions_[static_cast<size_t>(action.index)];
 }
 

@@ -7,9 +7,7 @@
 namespace kt {
 
 namespace {
-bool EarlierThan(const Keyframe& a, const Keyframe& b) {
-    return a.time < b.time;
-}
+bool EarlierThan(const Keyframe& a, const Keyframe& b) { return a.time < b.time; }
 } // namespace
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {

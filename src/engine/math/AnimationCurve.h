@@ -21,7 +21,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-  public:
+public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
 
@@ -42,7 +42,7 @@ class AnimationCurve {
     // From v0 to v1 with flat tangents at both ends (smoothstep-shaped).
     static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
 
-  private:
+private:
     std::vector<Keyframe> keys_;
 };
 

@@ -44,7 +44,7 @@ struct Color {
     static const Color Yellow;
     static const Color Gray;
 
-  private:
+private:
     static constexpr int HexDigit(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -24,9 +24,7 @@ glm::vec3 PerpendicularTowards(glm::vec3 n, glm::vec3 preferred, glm::vec3 fallb
 
 } // namespace
 
-float Repeat(float t, float length) {
-    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 float DeltaAngle(float a, float b) {
     float delta = Repeat(b - a, 360.0f);
@@ -46,9 +44,7 @@ float RoundHalfToEven(float v) {
     return std::round(v);
 }
 
-int RoundToInt(float v) {
-    return static_cast<int>(RoundHalfToEven(v));
-}
+int RoundToInt(float v) { return static_cast<int>(RoundHalfToEven(v)); }
 
 glm::vec3 Normalize(glm::vec3 v) {
     const float length = glm::length(v);
@@ -79,9 +75,7 @@ glm::vec3 Project(glm::vec3 v, glm::vec3 onto) {
     return onto * (glm::dot(v, onto) / oo);
 }
 
-glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) {
-    return a + (b - a) * Clamp01(t);
-}
+glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * Clamp01(t); }
 
 glm::vec3 MoveTowards(glm::vec3 current, glm::vec3 target, float maxDelta) {
     const glm::vec3 delta = target - current;
@@ -147,9 +141,7 @@ glm::quat Euler(float x, float y, float z) {
     return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
 }
 
-glm::quat Euler(glm::vec3 degrees) {
-    return Euler(degrees.x, degrees.y, degrees.z);
-}
+glm::quat Euler(glm::vec3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
 glm::vec3 EulerAngles(glm::quat q) {
     // Work in double from the float quaternion: the matrix is then exact to ~1e-16 and the only error
@@ -185,9 +177,7 @@ glm::vec3 EulerAngles(glm::quat q) {
     return {wrap(x), wrap(y), wrap(z)};
 }
 
-float QuatDot(glm::quat a, glm::quat b) {
-    return glm::dot(a, b);
-}
+float QuatDot(glm::quat a, glm::quat b) { return glm::dot(a, b); }
 
 float QuatAngle(glm::quat a, glm::quat b) {
     const float d = std::fabs(QuatDot(a, b));
@@ -195,9 +185,7 @@ float QuatAngle(glm::quat a, glm::quat b) {
     return 2.0f * std::acos(std::fmin(d, 1.0f)) * kRad2Deg;
 }
 
-glm::quat Slerp(glm::quat a, glm::quat b, float t) {
-    return SlerpUnclamped(a, b, Clamp01(t));
-}
+glm::quat Slerp(glm::quat a, glm::quat b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
 
 glm::quat SlerpUnclamped(glm::quat a, glm::quat b, float t) {
     float d = QuatDot(a, b);

@@ -24,23 +24,13 @@ inline constexpr float kRad2Deg = 180.0f / std::numbers::pi_v<float>;
 
 // ---- Scalars ----------------------------------------------------------------------------------------
 
-constexpr float Clamp(float value, float lo, float hi) {
-    return value < lo ? lo : (value > hi ? hi : value);
-}
-constexpr float Clamp01(float value) {
-    return Clamp(value, 0.0f, 1.0f);
-}
-constexpr float LerpUnclamped(float a, float b, float t) {
-    return a + (b - a) * t;
-}
-constexpr float Lerp(float a, float b, float t) {
-    return LerpUnclamped(a, b, Clamp01(t));
-}
+constexpr float Clamp(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
+constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
+constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 
 // Where v lies between a and b, clamped to 0..1; 0 when the range is empty.
-constexpr float InverseLerp(float a, float b, float v) {
-    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
-}
+constexpr float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
 
 // Steps current towards target by at most maxDelta, landing on target exactly once within reach.
 constexpr float MoveTowards(float current, float target, float maxDelta) {

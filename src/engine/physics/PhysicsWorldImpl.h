@@ -228,8 +228,8 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRecord*> placing; // colliders to place at the next sync
     bool structureDirty = false;
     uint64_t syncedChangeCount = ~uint64_t{0}; // Transform::changeCount() at the last full sync
-    bool rebuildPending = false; // some body's `rebuild` is set
-    bool localsInARow = false;   // see SameLocal in PhysicsWorld.cpp
+    bool rebuildPending = false;               // some body's `rebuild` is set
+    bool localsInARow = false;                 // see SameLocal in PhysicsWorld.cpp
     bool jointsWaiting = false;
     float lastStep = 0.02f;
 

@@ -12,7 +12,8 @@ Camera* Camera::main() {
     // While a scene is being awakened a camera may be enabled but not yet registered (its OnEnable
     // comes later in the file): look at the objects themselves.
     for (const auto& object : Engine::Current().world().objects()) {
-        if (!object->activeInHierarchy() || !object->CompareTag("MainCamera") || object->isDestroyPending()) continue;
+        if (!object->activeInHierarchy() || !object->CompareTag("MainCamera") || object->isDestroyPending())
+            continue;
         if (Camera* camera = object->GetComponent<Camera>(); camera && camera->enabled()) return camera;
     }
     return nullptr;

@@ -34,7 +34,9 @@ public:
 
     void SetFloat(std::string_view name, float value) { floats.insert_or_assign(std::string(name), value); }
     void SetColor(std::string_view name, Color value) { colors.insert_or_assign(std::string(name), value); }
-    void SetTexture(std::string_view name, TexturePtr value) { textures.insert_or_assign(std::string(name), std::move(value)); }
+    void SetTexture(std::string_view name, TexturePtr value) {
+        textures.insert_or_assign(std::string(name), std::move(value));
+    }
     bool HasFloat(std::string_view name) const { return floats.find(name) != floats.end(); }
     float GetFloat(std::string_view name, float fallback = 0.0f) const {
         auto it = floats.find(name);

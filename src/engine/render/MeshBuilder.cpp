@@ -38,7 +38,8 @@ struct Writer {
     }
 };
 
-// A surface of revolution around +Y: `profile` lists (radius, y, normal in the (r, y) plane) from bottom to top.
+// A surface of revolution around +Y: `profile` lists (radius, y, normal in the (r, y) plane) from bottom to
+// top.
 struct ProfilePoint {
     float radius;
     float y;
@@ -80,8 +81,10 @@ void Disc(Writer& w, float radius, float y, bool up, int segments) {
     }
     for (int i = 0; i < segments; ++i) {
         const uint32_t a = centre + 1 + static_cast<uint32_t>(i), b = a + 1;
-        if (up) w.Triangle(centre, a, b);
-        else w.Triangle(centre, b, a);
+        if (up)
+            w.Triangle(centre, a, b);
+        else
+            w.Triangle(centre, b, a);
     }
 }
 
@@ -116,8 +119,11 @@ void Sphere(Mesh& mesh, float radius, int segments, int rings, Color color, cons
     rings = std::max(rings, 2);
     std::vector<ProfilePoint> profile;
     for (int r = 0; r <= rings; ++r) {
-        const float phi = -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(r) / static_cast<float>(rings);
-        profile.push_back({radius * std::cos(phi), radius * std::sin(phi), {std::cos(phi), std::sin(phi)},
+        const float phi =
+            -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(r) / static_cast<float>(rings);
+        profile.push_back({radius * std::cos(phi),
+                           radius * std::sin(phi),
+                           {std::cos(phi), std::sin(phi)},
                            static_cast<float>(r) / static_cast<float>(rings)});
     }
     Revolve(w, profile, segments);
@@ -129,12 +135,15 @@ void Capsule(Mesh& mesh, float radius, float height, int segments, Color color, 
     const int capRings = std::max(segments / 4, 2);
     std::vector<ProfilePoint> profile;
     for (int r = 0; r <= capRings; ++r) { // bottom cap, pole to equator
-        const float phi = -glm::half_pi<float>() + glm::half_pi<float>() * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.push_back({radius * std::cos(phi), -half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 0.0f});
+        const float phi = -glm::half_pi<float>() +
+                          glm::half_pi<float>() * static_cast<float>(r) / static_cast<float>(capRings);
+        profile.push_back(
+            {radius * std::cos(phi), -half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 0.0f});
     }
     for (int r = 0; r <= capRings; ++r) { // top cap, equator to pole
         const float phi = glm::half_pi<float>() * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.push_back({radius * std::cos(phi), half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 1.0f});
+        profile.push_back(
+            {radius * std::cos(phi), half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 1.0f});
     }
     Revolve(w, profile, segments);
 }
@@ -153,8 +162,10 @@ void Tube(Mesh& mesh, const std::vector<glm::vec3>& points, float radius, int se
     for (size_t i = 0; i < points.size(); ++i) {
         glm::vec3 t = i + 1 < points.size() ? points[i + 1] - points[i] : points[i] - points[i - 1];
         if (i > 0 && i + 1 < points.size()) t = points[i + 1] - points[i - 1];
-        if (glm::length(t) > 1e-6f) t = glm::normalize(t);
-        else t = tangent;
+        if (glm::length(t) > 1e-6f)
+            t = glm::normalize(t);
+        else
+            t = tangent;
         normal = normal - t * glm::dot(normal, t);
         if (glm::length(normal) < 1e-6f) normal = glm::normalize(glm::cross(side, t));
         normal = glm::normalize(normal);
@@ -163,7 +174,8 @@ void Tube(Mesh& mesh, const std::vector<glm::vec3>& points, float radius, int se
         for (int s = 0; s <= segments; ++s) {
             const float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             const glm::vec3 dir = normal * std::cos(a) + binormal * std::sin(a);
-            w.Add(points[i] + dir * radius, dir, {static_cast<float>(s) / static_cast<float>(segments), along});
+            w.Add(points[i] + dir * radius, dir,
+                  {static_cast<float>(s) / static_cast<float>(segments), along});
         }
         tangent = t;
     }
@@ -195,7 +207,8 @@ void Append(Mesh& mesh, const Mesh& source, const glm::mat4& transform) {
         v.normal = length > 0.0f ? n / length : glm::vec3(0, 1, 0);
         mesh.vertices.push_back(v);
     }
-    for (uint32_t index : source.indices) mesh.indices.push_back(base + index);
+    for (uint32_t index : source.indices)
+        mesh.indices.push_back(base + index);
 }
 
 } // namespace kt::MeshBuilder

@@ -29,7 +29,10 @@ public:
     // Draws one frame (does not present it: the window swaps buffers).
     virtual void Draw(const RenderFrame& frame) = 0;
     // The pixels of the last drawn frame, top row first; false when there are none (the null back end).
-    virtual bool ReadPixels(Image& out) { (void)out; return false; }
+    virtual bool ReadPixels(Image& out) {
+        (void)out;
+        return false;
+    }
     virtual RenderStats stats() const { return {}; }
 };
 

@@ -28,9 +28,9 @@ struct CameraView {
     glm::vec3 position{0.0f};
     glm::ivec4 viewport{0, 0, 1, 1}; // x, y, width, height in pixels, bottom-left origin
     float nearPlane = 0.3f, farPlane = 1000.0f;
-    bool drawSky = true;     // false: clear to clearColor instead
+    bool drawSky = true; // false: clear to clearColor instead
     Color clearColor = Color::Black;
-    bool isMain = false;     // the main camera: the sun's shadow map is fitted around its view
+    bool isMain = false; // the main camera: the sun's shadow map is fitted around its view
 };
 
 struct SunState {
@@ -63,7 +63,7 @@ struct DrawItem {
 // A camera-facing quad in the world (particles, glints).
 struct Billboard {
     glm::vec3 position{0.0f};
-    glm::vec2 size{0.1f}; // metres
+    glm::vec2 size{0.1f};  // metres
     float rotation = 0.0f; // degrees, about the view axis
     Color color = Color::White;
     const Texture* texture = nullptr; // none: a soft round dot
@@ -73,14 +73,15 @@ struct Billboard {
 // An interface quad in screen pixels, drawn in list order (later on top).
 struct UiQuad {
     enum class Fill : uint8_t { None, Horizontal, Vertical, Radial360 };
-    glm::vec2 corners[4]{}; // bottom-left, top-left, top-right, bottom-right of the element
+    glm::vec2 corners[4]{};               // bottom-left, top-left, top-right, bottom-right of the element
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f}; // u0, v0 (top-left), u1, v1 (bottom-right) of the texture
     const Texture* texture = nullptr;     // none: plain colour
     Color color = Color::White;           // straight alpha, canvas-group alpha already applied
     Fill fill = Fill::None;
-    float fillAmount = 1.0f;    // 0..1 of the element shown
-    int fillOrigin = 0;         // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial360: 0 bottom, 1 right, 2 top, 3 left
-    bool fillClockwise = true;  // Radial360
+    float fillAmount = 1.0f; // 0..1 of the element shown
+    int fillOrigin = 0;      // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial360: 0 bottom, 1
+                             // right, 2 top, 3 left
+    bool fillClockwise = true; // Radial360
     // The interface shader's material floats: a horizontal smear of this many pixels, an additive
     // glow with a halo (0 none, 1 strong), and a glitch of slices displaced and colour channels split.
     float motionBlurDist = 0.0f;
@@ -92,13 +93,13 @@ struct UiQuad {
 
 struct RenderFrame {
     glm::ivec2 drawableSize{1280, 720};
-    double time = 0.0; // unscaled seconds, for shader animation (glitch)
+    double time = 0.0;               // unscaled seconds, for shader animation (glitch)
     std::vector<CameraView> cameras; // in drawing order; none: the frame is cleared black
     SunState sun;
     EnvironmentState environment;
-    std::vector<DrawItem> items;          // opaque and transparent: the back end sorts by material
+    std::vector<DrawItem> items; // opaque and transparent: the back end sorts by material
     std::vector<Billboard> billboards;
-    std::vector<UiQuad> ui;               // drawn over everything, after all cameras
+    std::vector<UiQuad> ui; // drawn over everything, after all cameras
 };
 
 } // namespace kt

@@ -37,7 +37,8 @@ AssetFolderRegistrar::AssetFolderRegistrar(std::type_index type, const char* fol
 Result<std::shared_ptr<const void>> LoadAssetOfType(std::type_index type, const std::string& name) {
     const auto kind = Types().find(type);
     const TypeInfo* record = TypeRegistry::Global().Find(type);
-    if (kind == Types().end() || !record) return LoadError{"'" + name + "': this field's type is not an asset type"};
+    if (kind == Types().end() || !record)
+        return LoadError{"'" + name + "': this field's type is not an asset type"};
     Engine& engine = Engine::Current();
     const std::string relative = kind->second.folder + "/" + name + ".json";
     const std::string path = engine.ContentPath(relative);

@@ -19,7 +19,8 @@ namespace kt {
 template <class T> class AssetRef {
 public:
     AssetRef() = default;
-    AssetRef(std::string name, std::shared_ptr<const T> asset) : name_(std::move(name)), asset_(std::move(asset)) {}
+    AssetRef(std::string name, std::shared_ptr<const T> asset)
+        : name_(std::move(name)), asset_(std::move(asset)) {}
 
     const std::string& name() const { return name_; }
     const T* get() const { return asset_.get(); }
@@ -32,7 +33,8 @@ private:
 };
 
 struct AssetFolderRegistrar {
-    AssetFolderRegistrar(std::type_index type, const char* folder, std::function<std::shared_ptr<void>()> make);
+    AssetFolderRegistrar(std::type_index type, const char* folder,
+                         std::function<std::shared_ptr<void>()> make);
 };
 
 // The asset `name` of a registered asset type, from the current engine's content folder; loaded once
@@ -47,6 +49,7 @@ template <class T> Result<std::shared_ptr<const T>> LoadAsset(const std::string&
 
 } // namespace kt
 
-#define KT_ASSET_FOLDER(Type, Folder)                                                                            \
-    static const ::kt::AssetFolderRegistrar KT_CONCAT(kt_asset_folder_, __LINE__)(                              \
-        std::type_index(typeid(Type)), Folder, [] { return std::static_pointer_cast<void>(std::make_shared<Type>()); });
+#define KT_ASSET_FOLDER(Type, Folder)                                                                        \
+    static const ::kt::AssetFolderRegistrar KT_CONCAT(kt_asset_folder_, __LINE__)(                           \
+        std::type_index(typeid(Type)), Folder,                                                               \
+        [] { return std::static_pointer_cast<void>(std::make_shared<Type>()); });

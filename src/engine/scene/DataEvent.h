@@ -25,7 +25,9 @@ public:
         OperationArg arg;
     };
 
-    template <class... A> ListenerId AddListener(A&&... args) { return runtime_.AddListener(std::forward<A>(args)...); }
+    template <class... A> ListenerId AddListener(A&&... args) {
+        return runtime_.AddListener(std::forward<A>(args)...);
+    }
     void RemoveListener(ListenerId id) { runtime_.RemoveListener(id); }
     void RemoveAllListeners() { runtime_.RemoveAllListeners(); }
 

@@ -62,7 +62,8 @@ bool ReadEnum(const Json& j, int64_t& out, std::type_index type, FieldReader& r)
         return true;
     }
     std::string known;
-    for (const auto& [member, value] : info->members) known += (known.empty() ? "" : ", ") + member;
+    for (const auto& [member, value] : info->members)
+        known += (known.empty() ? "" : ", ") + member;
     return r.Fail("'" + name + "' is not a member of " + info->name + " (" + known + ")");
 }
 
@@ -84,7 +85,8 @@ bool ReadFloats(const Json& j, float* out, size_t count, FieldReader& r) {
 
 bool ReadQuat(const Json& j, glm::quat& out, FieldReader& r) {
     if (j.is_object()) {
-        if (j.size() != 1 || !j.contains("euler")) return r.Fail("expected [x, y, z, w] or {\"euler\": [x, y, z]}");
+        if (j.size() != 1 || !j.contains("euler"))
+            return r.Fail("expected [x, y, z, w] or {\"euler\": [x, y, z]}");
         glm::vec3 e;
         FieldReader::Scope scope(r, "euler", "");
         if (!ReadFloats(j["euler"], &e.x, 3, r)) return false;
@@ -185,16 +187,16 @@ bool ReadRecord(const Json& j, void* record, const TypeInfo& type, FieldReader& 
     return true;
 }
 
-bool ReadReference(const Json& j, FieldReader& r, std::string wanted, std::function<Object*(GameObject&)> pick,
-                   std::function<void(Object*)> assign) {
+bool ReadReference(const Json& j, FieldReader& r, std::string wanted,
+                   std::function<Object*(GameObject&)> pick, std::function<void(Object*)> assign) {
     if (j.is_null()) {
         assign(nullptr);
         return true;
     }
     if (!j.is_string() || j.get<std::string>().empty())
         return r.Expected("a path to an object (\"Parent/Child\"), an id (\"#id\") or null", j);
-    r.Defer(PendingReference{j.get<std::string>(), r.Where(), std::move(wanted), std::move(pick), std::move(assign),
-                             {}});
+    r.Defer(PendingReference{
+        j.get<std::string>(), r.Where(), std::move(wanted), std::move(pick), std::move(assign), {}});
     return true;
 }
 

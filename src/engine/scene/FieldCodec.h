@@ -61,21 +61,17 @@ bool ReadTemplateRef(const Json& j, TemplateRef& out, FieldReader& r);
 // A registered record: every key must name one of its fields.
 bool ReadRecord(const Json& j, void* record, const TypeInfo& type, FieldReader& r);
 // Defers a reference; `pick` finds the target on the object the path names.
-bool ReadReference(const Json& j, FieldReader& r, std::string wanted, std::function<Object*(GameObject&)> pick,
-                   std::function<void(Object*)> assign);
+bool ReadReference(const Json& j, FieldReader& r, std::string wanted,
+                   std::function<Object*(GameObject&)> pick, std::function<void(Object*)> assign);
 
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
 template <class T> struct IsMap : std::false_type {};
 template <class V, class C, class A> struct IsMap<std::map<std::string, V, C, A>> : std::true_type {};
 template <class T> struct IsAssetRef : std::false_type {};
-template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Target = T; };
 template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 
 template <class T> bool ReadValue(const Json& j, T& out, FieldReader& r);
 

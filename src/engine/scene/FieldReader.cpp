@@ -24,8 +24,10 @@ std::string FieldReader::Where() const {
             // ending in empty quotes (a whole record) takes the path without its leading dot.
             const bool emptyQuotes = where.size() >= 2 && where.compare(where.size() - 2, 2, "''") == 0;
             const std::string path = emptyQuotes && path_.front() == '.' ? path_.substr(1) : path_;
-            if (where.back() == '\'') where.insert(where.size() - 1, path);
-            else where += path;
+            if (where.back() == '\'')
+                where.insert(where.size() - 1, path);
+            else
+                where += path;
         }
     }
     return where;

@@ -2,7 +2,8 @@
 // references that can only be resolved once every object of the file exists.
 //
 // Readers report the first problem through `Fail`, which composes the full message:
-//   content/scenes/x.json:41: object 'Rider' component 'PlayerMainController' field 'pumpMaxSpeed': expected a number, got a string
+//   content/scenes/x.json:41: object 'Rider' component 'PlayerMainController' field 'pumpMaxSpeed': expected
+//   a number, got a string
 #pragma once
 
 #include "engine/scene/JsonSource.h"

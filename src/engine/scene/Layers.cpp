@@ -54,7 +54,8 @@ const std::string& Layers::LayerToName(int layer) const {
 
 LayerMask LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     LayerMask mask;
-    for (std::string_view name : names) mask = mask | Of(NameToLayer(name));
+    for (std::string_view name : names)
+        mask = mask | Of(NameToLayer(name));
     return mask;
 }
 

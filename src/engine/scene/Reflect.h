@@ -32,9 +32,10 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class M> TypeBuilder& Field(std::string name, M T::*member) {
-        info_.fields.push_back(FieldInfo{std::move(name), [member](void* object, const Json& value, FieldReader& r) {
-                                             return ReadValue(value, static_cast<T*>(object)->*member, r);
-                                         }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name), [member](void* object, const Json& value, FieldReader& r) {
+                          return ReadValue(value, static_cast<T*>(object)->*member, r);
+                      }});
         return *this;
     }
 
@@ -48,14 +49,16 @@ public:
         return Add(std::move(name), ArgKind::None, [fn](T& t, const OperationArg&) { (t.*fn)(); });
     }
     TypeBuilder& Operation(std::string name, void (T::*fn)(int)) {
-        return Add(std::move(name), ArgKind::Int, [fn](T& t, const OperationArg& a) { (t.*fn)(std::get<int>(a)); });
+        return Add(std::move(name), ArgKind::Int,
+                   [fn](T& t, const OperationArg& a) { (t.*fn)(std::get<int>(a)); });
     }
     TypeBuilder& Operation(std::string name, void (T::*fn)(float)) {
         return Add(std::move(name), ArgKind::Float,
                    [fn](T& t, const OperationArg& a) { (t.*fn)(std::get<float>(a)); });
     }
     TypeBuilder& Operation(std::string name, void (T::*fn)(bool)) {
-        return Add(std::move(name), ArgKind::Bool, [fn](T& t, const OperationArg& a) { (t.*fn)(std::get<bool>(a)); });
+        return Add(std::move(name), ArgKind::Bool,
+                   [fn](T& t, const OperationArg& a) { (t.*fn)(std::get<bool>(a)); });
     }
     TypeBuilder& Operation(std::string name, void (T::*fn)(const std::string&)) {
         return Add(std::move(name), ArgKind::String,
@@ -68,8 +71,10 @@ public:
 
 private:
     template <class F> TypeBuilder& Add(std::string name, ArgKind arg, F call) {
-        info_.operations.push_back(OperationInfo{
-            std::move(name), arg, [call](void* object, const OperationArg& a) { call(*static_cast<T*>(object), a); }});
+        info_.operations.push_back(
+            OperationInfo{std::move(name), arg, [call](void* object, const OperationArg& a) {
+                              call(*static_cast<T*>(object), a);
+                          }});
         return *this;
     }
     TypeInfo& info_;
@@ -98,7 +103,8 @@ struct EnumRegistrar {
         EnumInfo info;
         info.name = name;
         info.isFlags = flags;
-        for (const auto& [member, value] : members) info.members.emplace_back(member, value);
+        for (const auto& [member, value] : members)
+            info.members.emplace_back(member, value);
         TypeRegistry::Global().AddEnum(type, std::move(info));
     }
 };
@@ -107,18 +113,18 @@ struct EnumRegistrar {
 
 // Registers a component or record type under its own name; the braces that follow fill in its fields
 // and operations through `t`.
-#define KT_REGISTER_TYPE(Type, Name)                                                                          \
+#define KT_REGISTER_TYPE(Type, Name)                                                                         \
     static void KT_CONCAT(kt_reflect_, __LINE__)(::kt::TypeBuilder<Type> & t);                               \
-    static const ::kt::TypeRegistrar<Type> KT_CONCAT(kt_registrar_, __LINE__)(Name,                          \
-                                                                              &KT_CONCAT(kt_reflect_, __LINE__)); \
+    static const ::kt::TypeRegistrar<Type> KT_CONCAT(kt_registrar_,                                          \
+                                                     __LINE__)(Name, &KT_CONCAT(kt_reflect_, __LINE__));     \
     static void KT_CONCAT(kt_reflect_, __LINE__)([[maybe_unused]] ::kt::TypeBuilder<Type> & t)
 
 #define KT_COMPONENT(Type) KT_REGISTER_TYPE(Type, #Type)
 #define KT_RECORD(Type) KT_REGISTER_TYPE(Type, #Type)
 
-#define KT_ENUM(Type, ...)                                                                                    \
-    static const ::kt::EnumRegistrar KT_CONCAT(kt_enum_, __LINE__)(std::type_index(typeid(Type)), #Type, false, \
-                                                                   {__VA_ARGS__});
-#define KT_FLAGS(Type, ...)                                                                                   \
-    static const ::kt::EnumRegistrar KT_CONCAT(kt_enum_, __LINE__)(std::type_index(typeid(Type)), #Type, true,  \
-                                                                   {__VA_ARGS__});
+#define KT_ENUM(Type, ...)                                                                                   \
+    static const ::kt::EnumRegistrar KT_CONCAT(kt_enum_, __LINE__)(std::type_index(typeid(Type)), #Type,     \
+                                                                   false, {__VA_ARGS__});
+#define KT_FLAGS(Type, ...)                                                                                  \
+    static const ::kt::EnumRegistrar KT_CONCAT(kt_enum_, __LINE__)(std::type_index(typeid(Type)), #Type,     \
+                                                                   true, {__VA_ARGS__});

@@ -23,10 +23,12 @@ namespace {
 // itself is caught by name before this.
 constexpr size_t kMaxTemplateDepth = 8;
 
-const std::unordered_set<std::string> kObjectKeys = {"name", "id",    "active", "tag",        "layer",   "position",
-                                                     "rotation", "euler", "scale",  "components", "children"};
-const std::unordered_set<std::string> kInstanceKeys = {"template", "name",  "id",    "active",    "tag",     "layer",
-                                                       "position", "rotation", "euler", "scale", "overrides", "children"};
+const std::unordered_set<std::string> kObjectKeys = {"name",  "id",         "active",   "tag",
+                                                     "layer", "position",   "rotation", "euler",
+                                                     "scale", "components", "children"};
+const std::unordered_set<std::string> kInstanceKeys = {"template", "name",  "id",        "active",
+                                                       "tag",      "layer", "position",  "rotation",
+                                                       "euler",    "scale", "overrides", "children"};
 
 // The objects of one file, against which its references resolve.
 struct FileScope {
@@ -132,8 +134,10 @@ private:
     GameObject* CreateObject(const std::string& name, Transform* parent) {
         GameObject* object = Engine::Current().world().CreateObject(name);
         built.all.push_back(object);
-        if (parent) object->transform().SetParent(parent, false);
-        else built.roots.push_back(object);
+        if (parent)
+            object->transform().SetParent(parent, false);
+        else
+            built.roots.push_back(object);
         return object;
     }
 
@@ -211,7 +215,8 @@ private:
             if (!ReadValue(entry["position"], p, r)) return false;
             t.SetLocalPosition(p);
         }
-        if (entry.contains("rotation") && entry.contains("euler")) return r.Fail("give \"rotation\" or \"euler\", not both");
+        if (entry.contains("rotation") && entry.contains("euler"))
+            return r.Fail("give \"rotation\" or \"euler\", not both");
         if (entry.contains("rotation")) {
             FieldReader::Scope s(r, "rotation", "");
             glm::quat q;
@@ -247,8 +252,10 @@ private:
             FieldReader::Scope s(r, std::to_string(i), "");
             r.SetSubject(objectSubject);
             const Json& entry = list[i];
-            if (!entry.is_object()) return r.Expected("a component {\"type\": ..., \"fields\": {...}}", entry);
-            if (!entry.contains("type") || !entry["type"].is_string()) return r.Fail("a component needs a \"type\"");
+            if (!entry.is_object())
+                return r.Expected("a component {\"type\": ..., \"fields\": {...}}", entry);
+            if (!entry.contains("type") || !entry["type"].is_string())
+                return r.Fail("a component needs a \"type\"");
             const std::string typeName = entry["type"].get<std::string>();
             r.SetSubject(objectSubject + " component '" + typeName + "'");
             for (const auto& [key, value] : entry.items())
@@ -263,7 +270,8 @@ private:
             }
             if (typeName == "Transform") {
                 FieldReader::Scope k(r, "type", "");
-                return r.Fail("every object has its transform; set \"position\", \"rotation\" and \"scale\" instead");
+                return r.Fail(
+                    "every object has its transform; set \"position\", \"rotation\" and \"scale\" instead");
             }
             Component* component = type->add(object);
             if (entry.contains("enabled")) {
@@ -365,9 +373,11 @@ private:
         FieldReader& r = scope.reader;
         for (PendingReference& ref : r.pending()) {
             GameObject* object = FindByPath(scope, ref.path);
-            if (!object) return r.FailComplete(ref.where + ": no object '" + ref.path + "' in " + scope.source.name());
+            if (!object)
+                return r.FailComplete(ref.where + ": no object '" + ref.path + "' in " + scope.source.name());
             Object* target = ref.pick(*object);
-            if (!target) return r.FailComplete(ref.where + ": object '" + ref.path + "' has no " + ref.wanted);
+            if (!target)
+                return r.FailComplete(ref.where + ": object '" + ref.path + "' has no " + ref.wanted);
             if (ref.check)
                 if (std::string problem = ref.check(target); !problem.empty())
                     return r.FailComplete(ref.where + ": " + problem);
@@ -400,7 +410,8 @@ Result<BuiltObjects> SceneBuilder::Build(const JsonSource& source, const Templat
 
 void SceneBuilder::Awaken(const BuiltObjects& built) {
     for (GameObject* object : built.all)
-        for (size_t i = 0; i < object->components().size(); ++i) object->components()[i]->OnValidate();
+        for (size_t i = 0; i < object->components().size(); ++i)
+            object->components()[i]->OnValidate();
     Engine::Current().world().Awaken(built.all);
 }
 

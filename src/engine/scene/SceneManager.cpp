@@ -2,10 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/Template.h"
-#include "engine/core/Transform.h"
 #include "engine/services/Log.h"
 
 #include <filesystem>
@@ -34,8 +34,8 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {
     for (size_t i = 0; i < root["scenes"].size(); ++i) {
         const Json& name = root["scenes"][i];
         if (!name.is_string()) {
-            Log::Error(source.value().Where("/scenes/" + std::to_string(i)) + ": expected a scene name, got " +
-                       JsonTypeName(name));
+            Log::Error(source.value().Where("/scenes/" + std::to_string(i)) +
+                       ": expected a scene name, got " + JsonTypeName(name));
             buildList_.clear();
             return;
         }
@@ -47,7 +47,8 @@ SceneManager::~SceneManager() = default;
 
 std::string SceneManager::DisplayPath(const std::string& relative) const {
     const std::filesystem::path dir(engine_.contentDir());
-    const std::string base = dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
+    const std::string base =
+        dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
     return base + "/" + relative;
 }
 
@@ -90,8 +91,8 @@ Status SceneManager::Switch(const Target& target, const JsonSource& source) {
     World& world = engine_.world();
     std::vector<GameObject*> old;
     for (GameObject* root : world.RootObjects())
-        if (!root->isPersistent() &&
-            std::find(built.value().roots.begin(), built.value().roots.end(), root) == built.value().roots.end())
+        if (!root->isPersistent() && std::find(built.value().roots.begin(), built.value().roots.end(),
+                                               root) == built.value().roots.end())
             old.push_back(root);
     world.DestroyNow(old);
     activeName_ = target.name;
@@ -121,7 +122,8 @@ void SceneManager::LoadScene(int buildIndex) {
     if (!self.pending_) Log::Error("no scene at build index ", buildIndex);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::StartAsync(std::optional<Target> target, std::string requested) {
+std::shared_ptr<AsyncOperation> SceneManager::StartAsync(std::optional<Target> target,
+                                                         std::string requested) {
     auto op = std::make_shared<AsyncOperation>();
     if (!target) {
         Log::Error("no scene ", requested);
@@ -182,8 +184,10 @@ void SceneManager::SwitchIfReady() {
         const Target target = *pending_;
         pending_.reset();
         auto source = JsonSource::Load(target.file, target.display);
-        if (!source) Log::Error(source.error().message);
-        else if (Status s = Switch(target, source.value()); !s) Log::Error(s.error().message);
+        if (!source)
+            Log::Error(source.error().message);
+        else if (Status s = Switch(target, source.value()); !s)
+            Log::Error(s.error().message);
     } else if (ready) {
         AsyncOperation& op = **ready;
         const Target target{op.scene_, op.file_, op.source_->name()};
@@ -208,7 +212,8 @@ Result<BuiltObjects> BuildTemplate(const TemplateRef& templ, Transform* parent) 
     auto source = scenes.GetTemplate(templ.name);
     if (!source) return source.error();
     const Json& root = source.value()->root();
-    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array() || root["objects"].size() != 1)
+    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array() ||
+        root["objects"].size() != 1)
         return LoadError{source.value()->name() + ": a template must have exactly one top-level object"};
     return SceneBuilder::Build(
         *source.value(), [&](const std::string& name) { return scenes.GetTemplate(name); }, parent,
@@ -216,8 +221,8 @@ Result<BuiltObjects> BuildTemplate(const TemplateRef& templ, Transform* parent) 
 }
 } // namespace
 
-Result<GameObject*> TryInstantiate(const TemplateRef& templ, const glm::vec3& position, const glm::quat& rotation,
-                                   Transform* parent) {
+Result<GameObject*> TryInstantiate(const TemplateRef& templ, const glm::vec3& position,
+                                   const glm::quat& rotation, Transform* parent) {
     auto built = BuildTemplate(templ, parent);
     if (!built) return built.error();
     GameObject* object = built.value().all.front();

@@ -27,7 +27,7 @@ struct TemplateRef {
 GameObject* Instantiate(const TemplateRef& templ, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent = nullptr);
 GameObject* Instantiate(const TemplateRef& templ, Transform* parent = nullptr);
-Result<GameObject*> TryInstantiate(const TemplateRef& templ, const glm::vec3& position, const glm::quat& rotation,
-                                   Transform* parent = nullptr);
+Result<GameObject*> TryInstantiate(const TemplateRef& templ, const glm::vec3& position,
+                                   const glm::quat& rotation, Transform* parent = nullptr);
 
 } // namespace kt

@@ -32,7 +32,9 @@ public:
 
     // Concatenates its parts with operator<< when, and only when, a sink wants the level.
     template <class... Parts> static void Info(const Parts&... parts) { Emit(LogLevel::Info, parts...); }
-    template <class... Parts> static void Warning(const Parts&... parts) { Emit(LogLevel::Warning, parts...); }
+    template <class... Parts> static void Warning(const Parts&... parts) {
+        Emit(LogLevel::Warning, parts...);
+    }
     template <class... Parts> static void Error(const Parts&... parts) { Emit(LogLevel::Error, parts...); }
 
     static bool Wants(LogLevel level);
@@ -82,7 +84,9 @@ public:
         LogLevel level;
         std::string text;
     };
-    void Write(LogLevel level, std::string_view text) override { entries.push_back({level, std::string(text)}); }
+    void Write(LogLevel level, std::string_view text) override {
+        entries.push_back({level, std::string(text)});
+    }
     bool Contains(std::string_view text) const;
     int Count(std::string_view text) const;
     std::vector<Entry> entries;

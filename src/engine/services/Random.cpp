@@ -24,9 +24,7 @@ constexpr State SeededState(uint64_t seed) {
     return state;
 }
 
-constexpr uint64_t RotateLeft(uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
-}
+constexpr uint64_t RotateLeft(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 // Constant-initialised, so it is seeded before any other static initialiser can draw from it.
 constinit State gState = SeededState(Random::kDefaultSeed);
@@ -47,9 +45,7 @@ uint32_t Bounded(uint32_t range) {
 
 } // namespace
 
-void Random::InitState(uint64_t seed) {
-    gState = SeededState(seed);
-}
+void Random::InitState(uint64_t seed) { gState = SeededState(seed); }
 
 uint64_t Random::NextU64() {
     State& s = gState;
@@ -73,9 +69,7 @@ float Random::ValueFromBits(uint64_t bits) {
     return static_cast<float>(steps) * (1.0f / 16777216.0f);
 }
 
-float Random::Value() {
-    return ValueFromBits(NextU64());
-}
+float Random::Value() { return ValueFromBits(NextU64()); }
 
 float Random::Range(float min, float max) {
     const float t = Value();

@@ -15,7 +15,7 @@
 namespace kt {
 
 class Random {
-  public:
+public:
     // The seed in force before any InitState: "Kickturn" in ASCII.
     static constexpr uint64_t kDefaultSeed = 0x4B69636B7475726EULL;
 

@@ -69,7 +69,8 @@ std::coroutine_handle<> RoutineChildAwaiter::await_suspend(Routine::Handle paren
 
 Routine::Handle LeafOf(Routine::Handle top) {
     Routine::Handle h = top;
-    while (h && !h.done() && h.promise().wait.kind == Routine::Wait::Kind::Child) h = h.promise().wait.child;
+    while (h && !h.done() && h.promise().wait.kind == Routine::Wait::Kind::Child)
+        h = h.promise().wait.child;
     return h;
 }
 

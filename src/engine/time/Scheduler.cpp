@@ -28,12 +28,14 @@ void Scheduler::DestroyLater(ObjectId target, double delaySeconds) {
 
 void Scheduler::CancelInvokes(ObjectId component, std::optional<std::string_view> operation) {
     for (Timed& t : timed_)
-        if (!t.isDestroy && t.target == component && (!operation || t.operation == *operation)) t.cancelled = true;
+        if (!t.isDestroy && t.target == component && (!operation || t.operation == *operation))
+            t.cancelled = true;
 }
 
 bool Scheduler::IsInvoking(ObjectId component, std::optional<std::string_view> operation) const {
     return std::any_of(timed_.begin(), timed_.end(), [&](const Timed& t) {
-        return !t.cancelled && !t.isDestroy && t.target == component && (!operation || t.operation == *operation);
+        return !t.cancelled && !t.isDestroy && t.target == component &&
+               (!operation || t.operation == *operation);
     });
 }
 
@@ -77,8 +79,9 @@ void Scheduler::StopRoutines(ObjectId owner) {
 }
 
 size_t Scheduler::RunningRoutineCount(ObjectId owner) const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
-                                             [&](const Running& r) { return r.owner == owner && !r.stopped; }));
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [&](const Running& r) {
+        return r.owner == owner && !r.stopped;
+    }));
 }
 
 void Scheduler::RunFrame() {
@@ -104,8 +107,10 @@ void Scheduler::RunDueCalls() {
         Object* target = ObjectRegistry::Resolve(t.target);
         if (!target) continue;
         if (t.isDestroy) {
-            if (auto* object = dynamic_cast<GameObject*>(target)) Destroy(object);
-            else if (auto* component = dynamic_cast<Component*>(target)) Destroy(component);
+            if (auto* object = dynamic_cast<GameObject*>(target))
+                Destroy(object);
+            else if (auto* component = dynamic_cast<Component*>(target))
+                Destroy(component);
         } else if (auto* component = dynamic_cast<Component*>(target)) {
             CallOperation(*component, t.operation);
         }

@@ -15,14 +15,14 @@ struct TimeState {
     double fixedDeltaTime = 0.02;
     double maximumDeltaTime = 0.1;
 
-    double deltaTime = 0.0;         // this frame, scaled
-    double unscaledDeltaTime = 0.0; // this frame, real (clamped)
-    double time = 0.0;              // game time at the start of this frame
-    double unscaledTime = 0.0;      // sum of clamped real frame times
+    double deltaTime = 0.0;            // this frame, scaled
+    double unscaledDeltaTime = 0.0;    // this frame, real (clamped)
+    double time = 0.0;                 // game time at the start of this frame
+    double unscaledTime = 0.0;         // sum of clamped real frame times
     double realtimeSinceStartup = 0.0; // sum of real frame times, unclamped
-    double fixedTime = 0.0;         // game time of the last fixed step
-    double accumulator = 0.0;       // game time not yet consumed by fixed steps
-    long long frameCount = 0;       // frames begun so far (the first frame is 1)
+    double fixedTime = 0.0;            // game time of the last fixed step
+    double accumulator = 0.0;          // game time not yet consumed by fixed steps
+    long long frameCount = 0;          // frames begun so far (the first frame is 1)
     long long fixedStepCount = 0;
     bool inFixedTimeStep = false;
 };

@@ -31,7 +31,6 @@ float RollAt(const ParkGrindEdge& edge, size_t k) {
 }
 } // namespace
 
-
 namespace {
 
 // Names with a slash or a .json ending are paths, like the scene manager's.

@@ -14,8 +14,9 @@
 //     MeshRenderer, the pieces' parts first and then the surroundings', and a ParkLod that switches
 //     the parts that have a coarse level by the camera's distance.
 // Colliders, splines and the start are made first and never depend on what is drawn: the ride is the
-// same whatever is drawn. The geometry is kept for whoever else draws the park. A bad description is logged once (file, line and
-// piece) and builds nothing; the same description always gives the same objects in the same order.
+// same whatever is drawn. The geometry is kept for whoever else draws the park. A bad description is logged
+// once (file, line and piece) and builds nothing; the same description always gives the same objects in the
+// same order.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -357,7 +357,8 @@ bool ReadStart(const JsonSource& source, const Json& value, ParkDescription& par
     return true;
 }
 
-bool ReadSurroundings(const JsonSource& source, const Json& value, ParkDescription& park, std::string& error) {
+bool ReadSurroundings(const JsonSource& source, const Json& value, ParkDescription& park,
+                      std::string& error) {
     const std::string pointer = "/surroundings";
     if (!value.is_object()) {
         error = source.Where(pointer) + ": surroundings: expected an object, got " + JsonTypeName(value);

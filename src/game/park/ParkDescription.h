@@ -34,8 +34,8 @@
 // Two things change only how the park is drawn, never its shape or its colliders: a piece's "finish"
 // ("concrete", "wood" or "metal"; by default flats, bowls and ledges are concrete, ramps painted wood,
 // rails steel) and the file's "surroundings", the ground, fence, benches, trees and wall round the
-// park (see ParkSurroundings). Unknown keys, wrong types and values out of range are refused with the file, the line and
-// the piece.
+// park (see ParkSurroundings). Unknown keys, wrong types and values out of range are refused with the file,
+// the line and the piece.
 #pragma once
 
 #include "engine/core/Result.h"

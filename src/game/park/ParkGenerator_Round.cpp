@@ -94,9 +94,11 @@ void Make(const BowlPiece& piece, PieceParts& parts) {
     std::vector<glm::vec3> top, ups;
     for (const glm::vec3& d : dirs) {
         top.push_back(lipRadius * d + glm::vec3(0.0f, h + ParkGenerator::kCopingRise, 0.0f));
-        ups.push_back(-std::sin(lipAngle) * d + std::cos(lipAngle) * kUp); // the transition's normal at the lip
+        ups.push_back(-std::sin(lipAngle) * d +
+                      std::cos(lipAngle) * kUp); // the transition's normal at the lip
     }
-    AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true, std::move(ups));
+    AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true,
+            std::move(ups));
     parts.starts.push_back({{0.0f, h, -lipRadius - ParkGenerator::kStartBehindLip}, 0.0f});
 }
 
@@ -109,7 +111,8 @@ void Make(const RailPiece& piece, PieceParts& parts) {
         const float turn = bend * s / piece.length, bendRadius = piece.length / bend;
         return {bendRadius * (1.0f - std::cos(turn)), centreHeight, bendRadius * std::sin(turn)};
     };
-    const int steps = std::abs(piece.bend) < 1e-6f ? 1 : park_mesh::ArcSteps(piece.bend, parts.detail.maxArcStepDegrees);
+    const int steps =
+        std::abs(piece.bend) < 1e-6f ? 1 : park_mesh::ArcSteps(piece.bend, parts.detail.maxArcStepDegrees);
     std::vector<glm::vec3> top;
     for (int i = 0; i <= steps; ++i)
         top.push_back(at(piece.length * static_cast<float>(i) / static_cast<float>(steps)) +
@@ -124,7 +127,8 @@ void Make(const RailPiece& piece, PieceParts& parts) {
     MeshBuilder crash(parts.crash);
     for (int k = 0; k < posts; ++k) {
         const glm::vec3 p = at(inset + span * static_cast<float>(k) / static_cast<float>(posts - 1));
-        park_mesh::SweepPipe(crash, {{p.x, 0.0f, p.z}, p}, ParkGenerator::kPostRadius, parts.detail.postSides, false);
+        park_mesh::SweepPipe(crash, {{p.x, 0.0f, p.z}, p}, ParkGenerator::kPostRadius, parts.detail.postSides,
+                             false);
     }
     parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
 }
@@ -164,7 +168,8 @@ void Make(const ConePiece& piece, PieceParts& parts) {
 
 void Make(const BinPiece& piece, PieceParts& parts) {
     MeshBuilder crash(parts.crash);
-    park_mesh::SweepPipe(crash, {{0.0f, 0.0f, 0.0f}, {0.0f, piece.height, 0.0f}}, piece.radius, parts.detail.roundSides, false);
+    park_mesh::SweepPipe(crash, {{0.0f, 0.0f, 0.0f}, {0.0f, piece.height, 0.0f}}, piece.radius,
+                         parts.detail.roundSides, false);
 }
 
 } // namespace kt::park_pieces

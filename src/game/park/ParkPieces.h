@@ -38,12 +38,10 @@ struct PieceParts {
 // A straight pipe of `radius` whose top runs from `topFrom` to `topTo`, with its grind edge along that
 // top; `role` names it.
 void AddStraightEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, glm::vec3 topFrom,
-                     glm::vec3 topTo, float radius,
-                     glm::vec3 up = glm::vec3(0.0f, 1.0f, 0.0f));
+                     glm::vec3 topTo, float radius, glm::vec3 up = glm::vec3(0.0f, 1.0f, 0.0f));
 // The same along any line of horizontal runs (the pipe's top, as grind points), round when `closed`.
 void AddEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, std::vector<glm::vec3> top,
-             float radius, bool closed,
-             std::vector<glm::vec3> ups = {});
+             float radius, bool closed, std::vector<glm::vec3> ups = {});
 
 void Make(const FlatPiece& piece, PieceParts& parts);
 void Make(const BankPiece& piece, PieceParts& parts);

@@ -5,10 +5,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/time/Time.h"
-#include "engine/scene/Reflect.h"
 #include "game/flow/CheckLC.h"
 #include "game/skater/GrindSpline.h"
 #include "game/skater/TrickSet.h"
@@ -39,7 +39,8 @@ void PlayerMainController::Start() {
                        input->FindAction("Steer"),      input->FindAction("Grind"),
                        input->FindAction("Trick Up"),   input->FindAction("Trick Down"),
                        input->FindAction("Trick Left"), input->FindAction("Trick Right")};
-    if (Animator* animator = playerAnimator.Get()) animator->SetOverrideController(playerAnimatorOverride.get());
+    if (Animator* animator = playerAnimator.Get())
+        animator->SetOverrideController(playerAnimatorOverride.get());
 }
 
 // Exactly one of the two hooks drives the rider; a change of the switch counts from the next call.

@@ -79,57 +79,57 @@ public:
 
     // Tuning (defaults here; scenes give the level's values).
     bool enableControllerVibration = false;
-    float dropInPower = 2.0f;                     // m/s added straight down by a drop-in boost
-    float pumpMaxSpeed = 12.0f;                   // m/s cap of boosts and pumps
-    float minPumpSpeedMultiplier = 2.0f;          // pump gain at the top of pumpSpeedRange
-    float maxPumpSpeedMultiplier = 1.0f;          // pump gain at the bottom of pumpSpeedRange
-    glm::vec2 pumpSpeedRange{0.0f, 12.0f};        // m/s, low and high
-    float kickturnGraceTime = 0.5f;               // s a kickturn may last before a crash
-    float maxPumpAxleAngleDifference = 10.0f;     // degrees between axle normals for full pump efficiency
-    float pumpPreloadTime = 0.15f;                // s a pump must be held before its release counts
-    float pumpLockTime = 0.15f;                   // s after a release during which presses are ignored
-    float groundRotationSpeed = 30.0f;            // degrees/s at full steer on the ground
-    float airborneRotationSpeed = 360.0f;         // degrees/s at full steer in the air
-    float grabbedRotationSpeed = 420.0f;          // degrees/s in the air with a trick held
-    float maxKickturnRotationSpeed = 520.0f;      // degrees/s during a kickturn at full curve value
-    float grindAlignmentRotationSpeed = 400.0f;   // degrees/s turning into the grind alignment
-    AnimationCurve kickturnSpeedDecay;            // angle fraction 0..1 -> blend 0..1 to the kickturn rate
-    float preloadRotationFactor = 0.3f;           // share of the steering preload added to the takeoff spin
-    float preloadTime = 0.5f;                     // s of hard steering for a full preload
-    float maxLandingAngleDifference = 30.0f;      // degrees between travel and board axis at touchdown
+    float dropInPower = 2.0f;                   // m/s added straight down by a drop-in boost
+    float pumpMaxSpeed = 12.0f;                 // m/s cap of boosts and pumps
+    float minPumpSpeedMultiplier = 2.0f;        // pump gain at the top of pumpSpeedRange
+    float maxPumpSpeedMultiplier = 1.0f;        // pump gain at the bottom of pumpSpeedRange
+    glm::vec2 pumpSpeedRange{0.0f, 12.0f};      // m/s, low and high
+    float kickturnGraceTime = 0.5f;             // s a kickturn may last before a crash
+    float maxPumpAxleAngleDifference = 10.0f;   // degrees between axle normals for full pump efficiency
+    float pumpPreloadTime = 0.15f;              // s a pump must be held before its release counts
+    float pumpLockTime = 0.15f;                 // s after a release during which presses are ignored
+    float groundRotationSpeed = 30.0f;          // degrees/s at full steer on the ground
+    float airborneRotationSpeed = 360.0f;       // degrees/s at full steer in the air
+    float grabbedRotationSpeed = 420.0f;        // degrees/s in the air with a trick held
+    float maxKickturnRotationSpeed = 520.0f;    // degrees/s during a kickturn at full curve value
+    float grindAlignmentRotationSpeed = 400.0f; // degrees/s turning into the grind alignment
+    AnimationCurve kickturnSpeedDecay;          // angle fraction 0..1 -> blend 0..1 to the kickturn rate
+    float preloadRotationFactor = 0.3f;         // share of the steering preload added to the takeoff spin
+    float preloadTime = 0.5f;                   // s of hard steering for a full preload
+    float maxLandingAngleDifference = 30.0f;    // degrees between travel and board axis at touchdown
     Ref<Transform> frontAxle;
     Ref<Transform> rearAxle;
-    float groundCheckDistance = 0.25f;            // m probe reach below an axle
-    float groundCheckGrace = 0.4f;                // m probe start above an axle (added to the reach)
-    int orientationNormalBufferSize = 30;         // ground normals averaged into the board's up
+    float groundCheckDistance = 0.25f;                // m probe reach below an axle
+    float groundCheckGrace = 0.4f;                    // m probe start above an axle (added to the reach)
+    int orientationNormalBufferSize = 30;             // ground normals averaged into the board's up
     glm::vec3 crashCheckBoxExtents{1.0f, 1.0f, 1.0f}; // m, full size of the crash box
-    glm::vec3 crashCheckBoxOffset{0.0f};          // m, its centre in the rider's frame
+    glm::vec3 crashCheckBoxOffset{0.0f};              // m, its centre in the rider's frame
     LayerMask skateLayer;
     LayerMask unskatableLayer;
     LayerMask crashLayer;
-    float grindSplineBufferRange = 10.0f;         // m radius of the per-tick spline search
-    float grindLockInRange = 0.25f;               // m at which a grind locks on
-    float copingLockInRange = 1.0f;               // m at which a coping guides the flight
+    float grindSplineBufferRange = 10.0f; // m radius of the per-tick spline search
+    float grindLockInRange = 0.25f;       // m at which a grind locks on
+    float copingLockInRange = 1.0f;       // m at which a coping guides the flight
     LayerMask grindSplineLayer;
-    float maxGrindReentrySpeedRecoup = 0.7f;      // share of the speed kept after a full-length grind
-    float grindTimeForMaxSpeedrecoup = 1.5f;      // s of grinding for the full share
-    float grindCooldown = 0.5f;                   // s after a grind before a new request counts
+    float maxGrindReentrySpeedRecoup = 0.7f; // share of the speed kept after a full-length grind
+    float grindTimeForMaxSpeedrecoup = 1.5f; // s of grinding for the full share
+    float grindCooldown = 0.5f;              // s after a grind before a new request counts
     bool allowGrindsWithNegativeYVel = false;
     bool doExpectedLandingAlignment = false;
     LayerMask landingCheckLayers;
-    float expectedLandingCheckDistance = 3.0f;    // m
-    AnimationCurve heightRelativeGravity;         // world height y -> ground gravity strength, m/s^2
-    float groundDrag = 0.15f;                     // per second, on the ground
-    float airDrag = 0.05f;                        // per second, in the air
-    float airXZDamper = 0.3f;                     // per second, horizontal, in the air
-    float grindDrag = 0.35f;                      // per second, grinding
+    float expectedLandingCheckDistance = 3.0f; // m
+    AnimationCurve heightRelativeGravity;      // world height y -> ground gravity strength, m/s^2
+    float groundDrag = 0.15f;                  // per second, on the ground
+    float airDrag = 0.05f;                     // per second, in the air
+    float airXZDamper = 0.3f;                  // per second, horizontal, in the air
+    float grindDrag = 0.35f;                   // per second, grinding
     glm::vec3 GRAVITY_DIR{0.0f, -1.0f, 0.0f};
     Ref<Animator> playerAnimator;
     AssetRef<AnimatorOverrideController> playerAnimatorOverride;
     AssetRef<TrickSet> tricks;
-    float trickEnterThreshold = 0.1f;             // s of steady input before a trick starts
-    float trickChangeThreshhold = 0.2f;           // s of steady changed input before a trick switches
-    float trickEndThreshhold = 0.05f;             // s of steady released input before a trick ends
+    float trickEnterThreshold = 0.1f;   // s of steady input before a trick starts
+    float trickChangeThreshhold = 0.2f; // s of steady changed input before a trick switches
+    float trickEndThreshhold = 0.05f;   // s of steady released input before a trick ends
 
     // Read-only properties.
     AxleGroundingState CurrentAxleGroundingState() const { return currentAxleGroundingState; }

@@ -44,8 +44,8 @@ void PlayerMainController::HandleAirborneRotationInput() {
 void PlayerMainController::CheckForUnskatableGround() {
     const Transform& t = transform();
     const glm::quat rotation = t.rotation();
-    const auto inside = Physics::OverlapBox(t.position() + rotation * crashCheckBoxOffset, crashCheckBoxExtents * 0.5f,
-                                            rotation, unskatableLayer);
+    const auto inside = Physics::OverlapBox(t.position() + rotation * crashCheckBoxOffset,
+                                            crashCheckBoxExtents * 0.5f, rotation, unskatableLayer);
     if (!inside.empty()) SetState(PlayerState::Crashed, "Hit unskatable ground.");
 }
 
@@ -116,7 +116,8 @@ void PlayerMainController::ApplyAirborneVelocity() {
             // leaves this step as a unit vector.
             OrthoNormalize(GRAVITY_DIR, copingToSurfaceDir);
             t.SetRotation(RotateTowards(
-                t.rotation(), LookRotation(ProjectOnPlane(t.forward(), copingToSurfaceDir), copingToSurfaceDir),
+                t.rotation(),
+                LookRotation(ProjectOnPlane(t.forward(), copingToSurfaceDir), copingToSurfaceDir),
                 360.0f * dt()));
         }
     }

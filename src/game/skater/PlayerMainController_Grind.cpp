@@ -36,8 +36,10 @@ void PlayerMainController::InititalizeGrind() {
     const glm::vec3 t = spline->GetTangent(currentGrindSplinePos01);
     const float a = Angle(t, Normalize(velocity));
     const float speed = glm::length(velocity);
-    if (a > 85.0f && a < 95.0f) velocity = glm::vec3(0.0f);
-    else velocity = (a < 90.0f ? Normalize(t) : -Normalize(t)) * speed;
+    if (a > 85.0f && a < 95.0f)
+        velocity = glm::vec3(0.0f);
+    else
+        velocity = (a < 90.0f ? Normalize(t) : -Normalize(t)) * speed;
     velocity *= 0.8f;
 }
 
@@ -51,7 +53,8 @@ void PlayerMainController::ApplyGrindingVelocity() {
     // Along the world tangent: the local one points elsewhere on a rotated spline object.
     const glm::vec3 t = spline->GetTangent(currentGrindSplinePos01);
     const float tt = glm::dot(t, t);
-    velocity = tt < std::numeric_limits<float>::denorm_min() ? glm::vec3(0.0f) : t * (glm::dot(velocity, t) / tt);
+    velocity =
+        tt < std::numeric_limits<float>::denorm_min() ? glm::vec3(0.0f) : t * (glm::dot(velocity, t) / tt);
     tr.SetPosition(tr.position() + velocity * dt());
     grindDistance += glm::length(velocity) * dt();
     velocity *= Clamp01(1.0f - grindDrag * dt());
@@ -63,7 +66,8 @@ void PlayerMainController::AlignToRail() {
     Transform& tr = transform();
     const glm::vec3 s = spline->GetUp(currentGrindSplinePos01);
     // At an exit over ground that gave no normal, world up stands in for it.
-    const glm::vec3 groundUp = glm::dot(currentGroundNormal, currentGroundNormal) > 0.0f ? currentGroundNormal : kUp;
+    const glm::vec3 groundUp =
+        glm::dot(currentGroundNormal, currentGroundNormal) > 0.0f ? currentGroundNormal : kUp;
     glm::vec3 u = exitGrind ? groundUp : s;
     glm::vec3 f(0.0f, -1.0f, 0.0f);
     if (currentAlignment == GrindAlignment::Tangent) {
@@ -92,8 +96,9 @@ void PlayerMainController::GrindReentry() {
     const glm::vec3 forward = transform().forward();
     glm::vec3 d = Angle(forward, GRAVITY_DIR) > 90.0f ? -forward : forward;
     d = Normalize(ProjectOnPlane(d, currentGroundNormal));
-    const float share = (grindTimeForMaxSpeedrecoup == 0.0f ? 0.0f : Clamp01(grindTime / grindTimeForMaxSpeedrecoup)) *
-                        maxGrindReentrySpeedRecoup;
+    const float share =
+        (grindTimeForMaxSpeedrecoup == 0.0f ? 0.0f : Clamp01(grindTime / grindTimeForMaxSpeedrecoup)) *
+        maxGrindReentrySpeedRecoup;
     velocity = d * glm::length(velocity) * share;
     DropInBoost();
 }

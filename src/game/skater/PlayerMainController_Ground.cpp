@@ -5,9 +5,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
 #include "engine/services/Log.h"
 
 #include <algorithm>
@@ -16,8 +16,10 @@ namespace kt {
 
 namespace {
 // The probe of one axle, written straight into the rider's record of it (an empty hit on a miss).
-void Probe(const Transform* axle, glm::vec3 up, float grace, float distance, LayerMask mask, RaycastHit& hit) {
-    if (!axle || !Physics::Raycast(axle->position() + up * grace, -up, hit, distance + grace, mask)) hit = RaycastHit{};
+void Probe(const Transform* axle, glm::vec3 up, float grace, float distance, LayerMask mask,
+           RaycastHit& hit) {
+    if (!axle || !Physics::Raycast(axle->position() + up * grace, -up, hit, distance + grace, mask))
+        hit = RaycastHit{};
 }
 
 // Which of `axis` and -`axis` makes the smaller angle with `v`: true for -`axis`. The same answer as
@@ -41,13 +43,18 @@ void PlayerMainController::GroundCheck() {
     const bool rearHit = rearGDInfo.collider != nullptr;
     const bool frontHit = frontGDInfo.collider != nullptr;
     perAxleGroundNormalDif = rearHit && frontHit ? Angle(rearGDInfo.normal, frontGDInfo.normal) : 0.0f;
-    perAxleGroundNormalDif01 =
-        maxPumpAxleAngleDifference == 0.0f ? 0.0f : Clamp01(perAxleGroundNormalDif / maxPumpAxleAngleDifference);
+    perAxleGroundNormalDif01 = maxPumpAxleAngleDifference == 0.0f
+                                   ? 0.0f
+                                   : Clamp01(perAxleGroundNormalDif / maxPumpAxleAngleDifference);
 
-    if (rearHit && frontHit) currentAxleGroundingState = AxleGroundingState::Both;
-    else if (frontHit) currentAxleGroundingState = AxleGroundingState::Front;
-    else if (rearHit) currentAxleGroundingState = AxleGroundingState::Rear;
-    else currentAxleGroundingState = AxleGroundingState::None;
+    if (rearHit && frontHit)
+        currentAxleGroundingState = AxleGroundingState::Both;
+    else if (frontHit)
+        currentAxleGroundingState = AxleGroundingState::Front;
+    else if (rearHit)
+        currentAxleGroundingState = AxleGroundingState::Rear;
+    else
+        currentAxleGroundingState = AxleGroundingState::None;
     if (currentAxleGroundingState != AxleGroundingState::None) AutoRotate = false;
 }
 
@@ -55,7 +62,9 @@ void PlayerMainController::GroundedGrounding() {
     const Transform* rear = rearAxle.Get();
     const Transform* front = frontAxle.Get();
     switch (currentAxleGroundingState) {
-    case AxleGroundingState::Both: transform().SetPosition((rearGDInfo.point + frontGDInfo.point) * 0.5f); break;
+    case AxleGroundingState::Both:
+        transform().SetPosition((rearGDInfo.point + frontGDInfo.point) * 0.5f);
+        break;
     case AxleGroundingState::Rear:
         if (front) transform().SetPosition((rearGDInfo.point + front->position()) * 0.5f);
         break;
@@ -101,9 +110,11 @@ void PlayerMainController::ApplyGroundedRotation() {
     orientationNormalBuffer.push_back(currentGroundNormal);
     // A buffer size below 1 still keeps the newest normal.
     const size_t capacity = static_cast<size_t>(std::max(orientationNormalBufferSize, 1));
-    while (orientationNormalBuffer.size() > capacity) orientationNormalBuffer.erase(orientationNormalBuffer.begin());
+    while (orientationNormalBuffer.size() > capacity)
+        orientationNormalBuffer.erase(orientationNormalBuffer.begin());
     glm::vec3 sum(0.0f);
-    for (const glm::vec3& n : orientationNormalBuffer) sum += n;
+    for (const glm::vec3& n : orientationNormalBuffer)
+        sum += n;
     orientationNormal = sum / static_cast<float>(orientationNormalBuffer.size());
 
     const glm::vec3 f = ProjectOnPlane(nextRotation * kForward, orientationNormal);
@@ -152,8 +163,8 @@ void PlayerMainController::ApplyGroundedVelocity() {
 void PlayerMainController::CheckForInstantCrash() {
     const Transform& t = transform();
     const glm::quat rotation = t.rotation();
-    instantCrashCheckBuffer =
-        Physics::OverlapBox(t.position() + rotation * crashCheckBoxOffset, crashCheckBoxExtents * 0.5f, rotation, crashLayer);
+    instantCrashCheckBuffer = Physics::OverlapBox(t.position() + rotation * crashCheckBoxOffset,
+                                                  crashCheckBoxExtents * 0.5f, rotation, crashLayer);
     if (instantCrashCheckBuffer.empty()) return;
     Collider* first = instantCrashCheckBuffer.front();
     SetState(PlayerState::Crashed, "Hit crash object.");

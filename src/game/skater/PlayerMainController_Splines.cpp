@@ -4,8 +4,8 @@
 #include "game/skater/PlayerMainController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/spline/Spline.h"
 
 #include <limits>
@@ -14,7 +14,8 @@ namespace kt {
 
 void PlayerMainController::BufferGrindSplines() {
     bufferedGrindSplines.clear();
-    for (Collider* collider : Physics::OverlapSphere(transform().position(), grindSplineBufferRange, grindSplineLayer))
+    for (Collider* collider :
+         Physics::OverlapSphere(transform().position(), grindSplineBufferRange, grindSplineLayer))
         if (GrindSpline* grind = collider->gameObject().GetComponent<GrindSpline>())
             bufferedGrindSplines.emplace_back(grind);
 }

@@ -15,9 +15,12 @@ void PlayerMainController::GetTrickInput() {
     trickLeft = IsHeld(actions_.trickLeft);
     trickRight = IsHeld(actions_.trickRight);
     lastTrickInput = currentTrickInput;
-    currentTrickInput = static_cast<Dir>((trickUp ? 1 : 0) + (trickDown ? 2 : 0) + (trickLeft ? 4 : 0) + (trickRight ? 8 : 0));
-    if (currentTrickInput == lastTrickInput) timeSinceTrickinputChange += dt();
-    else timeSinceTrickinputChange = 0.0f;
+    currentTrickInput = static_cast<Dir>((trickUp ? 1 : 0) + (trickDown ? 2 : 0) + (trickLeft ? 4 : 0) +
+                                         (trickRight ? 8 : 0));
+    if (currentTrickInput == lastTrickInput)
+        timeSinceTrickinputChange += dt();
+    else
+        timeSinceTrickinputChange = 0.0f;
 }
 
 // Every use of the current trick is guarded: with an end threshold above the change threshold a failed
@@ -26,8 +29,10 @@ void PlayerMainController::HandleAirTrick() {
     if (inAirTrick) {
         const bool differs = !currentAerialTrick || currentAerialTrick->inputCue != currentTrickInput;
         if (differs) {
-            if (currentTrickInput != Dir::None) TrySwitchAirTrick();
-            else EndAirTrick();
+            if (currentTrickInput != Dir::None)
+                TrySwitchAirTrick();
+            else
+                EndAirTrick();
         }
     } else if (currentTrickInput != Dir::None) {
         TryStartAirTrick();
@@ -68,8 +73,10 @@ void PlayerMainController::EndAirTrick() {
 
 void PlayerMainController::HandleGrindTrick() {
     if (exitGrind) return;
-    if (!inGrindTrick) TryStartGrindTrick();
-    else if (!currentGrindTrick || currentTrickInput != currentGrindTrick->inputCue) TrySwitchGrindTrick();
+    if (!inGrindTrick)
+        TryStartGrindTrick();
+    else if (!currentGrindTrick || currentTrickInput != currentGrindTrick->inputCue)
+        TrySwitchGrindTrick();
 }
 
 void PlayerMainController::TryStartGrindTrick() {
@@ -106,7 +113,8 @@ void PlayerMainController::EndGrindTrick() {
 void PlayerMainController::SetGrindAlignment() {
     if (!currentGrindTrick) return;
     currentAlignment = currentGrindTrick->boardAlignment;
-    if (currentAlignment == GrindAlignment::Ortho && SteerAxisRaw() != 0.0f) currentAlignment = GrindAlignment::OrthoReverse;
+    if (currentAlignment == GrindAlignment::Ortho && SteerAxisRaw() != 0.0f)
+        currentAlignment = GrindAlignment::OrthoReverse;
 }
 
 } // namespace kt

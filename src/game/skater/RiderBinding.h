@@ -23,7 +23,8 @@ public:
         if (!rider) return false;
         std::erase_if(bound_, [](const Ref<PlayerMainController>& r) { return r.Get() == nullptr; });
         const ObjectId id = rider->id();
-        if (std::any_of(bound_.begin(), bound_.end(), [id](const auto& r) { return r.id() == id; })) return false;
+        if (std::any_of(bound_.begin(), bound_.end(), [id](const auto& r) { return r.id() == id; }))
+            return false;
         bound_.emplace_back(rider);
         current_ = Ref<PlayerMainController>(rider);
         return true;

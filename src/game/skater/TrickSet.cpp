@@ -6,7 +6,8 @@ namespace kt {
 
 namespace {
 template <class Trick>
-bool FindByCue(const std::vector<Trick>& list, PlayerMainController::EightAxisDir key, const Trick*& selected) {
+bool FindByCue(const std::vector<Trick>& list, PlayerMainController::EightAxisDir key,
+               const Trick*& selected) {
     for (const Trick& trick : list)
         if (trick.inputCue == key) {
             selected = &trick;

@@ -1,7 +1,7 @@
 #include "game/sounds/GameSounds.h"
 
-#include "engine/audio/ReadAheadStream.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/ReadAheadStream.h"
 #include "game/sounds/GameSoundsParts.h"
 
 #include <future>
@@ -74,8 +74,9 @@ Status RegisterGameSounds(AudioClipLibrary& clips) {
             return added;
     for (std::string_view music : sounds::kMusic)
         // Synthesised on a worker thread a few chunks ahead, so no frame pays for the next chunk.
-        if (Status added = clips.AddStreamed(std::string(music), 2, sounds::kSampleRate,
-                                             [open = GameMusic(music)] { return ReadAheadStream(open(), 2); });
+        if (Status added =
+                clips.AddStreamed(std::string(music), 2, sounds::kSampleRate,
+                                  [open = GameMusic(music)] { return ReadAheadStream(open(), 2); });
             !added)
             return added;
     return Success();

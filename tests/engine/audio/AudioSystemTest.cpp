@@ -1,10 +1,10 @@
 // The audio system on OpenAL Soft's loopback device: what the sources say reaches the device sources,
 // and what the device does (play out, render samples) comes back to the sources.
 #include "engine/audio/AudioSystem.h"
-#include "engine/platform/BackendLog.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/World.h"
+#include "engine/platform/BackendLog.h"
 #include "engine/services/Log.h"
 
 #include "TestEngine.h"

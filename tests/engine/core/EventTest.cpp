@@ -15,7 +15,8 @@ protected:
 TEST_F(Events, ListenersRunInOrderUntilRemoved) {
     Event<int, const std::string&> event;
     std::vector<std::string> heard;
-    const ListenerId first = event.AddListener([&](int n, const std::string& s) { heard.push_back("1:" + s + std::to_string(n)); });
+    const ListenerId first = event.AddListener(
+        [&](int n, const std::string& s) { heard.push_back("1:" + s + std::to_string(n)); });
     event.AddListener([&](int n, const std::string& s) { heard.push_back("2:" + s + std::to_string(n)); });
     event.Invoke(7, "x");
     event.RemoveListener(first);

@@ -29,8 +29,8 @@ TEST_F(Lifecycle, CreationRunsAwakeAndOnEnableAtOnceThenStartBeforeTheFirstStep)
     engine.Frame(0.02);
     EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate"}));
     engine.Frame(0.01); // no fixed step is due
-    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "Update",
-                                 "LateUpdate"}));
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate",
+                                 "Update", "LateUpdate"}));
 }
 
 TEST_F(Lifecycle, PassesRunInCreationOrder) {
@@ -95,7 +95,8 @@ TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
         GameObject* target = nullptr;
         void Update() override {
             Destroy(target);
-            Calls().push_back(std::string("killer:alive=") + (target->GetComponent<Recorder>() ? "yes" : "no"));
+            Calls().push_back(std::string("killer:alive=") +
+                              (target->GetComponent<Recorder>() ? "yes" : "no"));
         }
     };
     GameObject* k = GameObject::Create("killer");
@@ -134,8 +135,8 @@ TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
     Destroy(r);
     engine.Frame(0.02);
     EXPECT_EQ(object.GetComponent<Recorder>(), nullptr);
-    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
-                                 "OnDestroy"}));
+    EXPECT_EQ(CallsOf("a"), (Seq{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate",
+                                 "OnDisable", "OnDestroy"}));
     Calls().clear();
     engine.Frame(0.02);
     EXPECT_TRUE(Calls().empty());

@@ -1,5 +1,5 @@
-#include "TestMath.h"
 #include "TestEngine.h"
+#include "TestMath.h"
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"

@@ -1,7 +1,7 @@
 // Ray casts and overlaps against small known scenes: exact points and normals, the reach of a ray,
 // bad input, masks, triggers, creation order, and colliders that code moves between steps.
-#include "TestMath.h"
 #include "TestEngine.h"
+#include "TestMath.h"
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"

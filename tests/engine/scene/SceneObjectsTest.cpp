@@ -1,6 +1,6 @@
 // Objects built from scene and template files: their properties, poses, hooks and references.
-#include "TestMath.h"
 #include "TestEngine.h"
+#include "TestMath.h"
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

@@ -1,7 +1,7 @@
 // Splines: the curve through the points, its arc-length parameter, the nearest-place search, the frame
 // (tangent, roll, up) and the refusal of bad points.
-#include "TestMath.h"
 #include "TestEngine.h"
+#include "TestMath.h"
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"

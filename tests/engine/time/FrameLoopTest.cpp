@@ -47,9 +47,9 @@ TEST_F(FrameLoop, FixedStepsFollowTheAccumulatedGameTime) {
         int frames;
         int steps;
     };
-    for (const Case c : {Case{1.0, 0.02, 10, 10}, Case{1.0, 1.0 / 60.0, 60, 50}, Case{1.0, 1.0 / 144.0, 144, 50},
-                         Case{0.1, 0.02, 10, 1}, Case{0.1, 0.02, 100, 10}, Case{1.0, 0.5, 3, 15},
-                         Case{0.0, 0.02, 50, 0}}) {
+    for (const Case c :
+         {Case{1.0, 0.02, 10, 10}, Case{1.0, 1.0 / 60.0, 60, 50}, Case{1.0, 1.0 / 144.0, 144, 50},
+          Case{0.1, 0.02, 10, 1}, Case{0.1, 0.02, 100, 10}, Case{1.0, 0.5, 3, 15}, Case{0.0, 0.02, 50, 0}}) {
         SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << " frame " << c.frameSeconds);
         Engine fresh(test::Options());
         FrameProbe* p = GameObject::Create("p")->AddComponent<FrameProbe>();

@@ -72,7 +72,8 @@ TEST_F(Routines, ScaledAndRealTimeWaits) {
         double timeScale;
         Seq trace;
     };
-    for (const Case& c : {Case{1.0, {"begin@1", "end@61", "real@61"}}, Case{0.1, {"begin@1", "real@61", "end@601"}}}) {
+    for (const Case& c :
+         {Case{1.0, {"begin@1", "end@61", "real@61"}}, Case{0.1, {"begin@1", "real@61", "end@601"}}}) {
         SCOPED_TRACE(c.timeScale);
         Engine fresh(test::Options());
         Runner* r = GameObject::Create("r")->AddComponent<Runner>();
@@ -93,8 +94,8 @@ TEST_F(Routines, FrameWaitsConditionsAndNesting) {
     engine.RunFrames(3, 0.02); // frames 2..4
     flag = true;
     engine.RunFrames(2, 0.02); // frames 5..6
-    EXPECT_EQ(runner->trace, (Seq{"parent@1", "child@1", "child done@3", "parent done@3", "frames@4", "next@5",
-                                  "until@5"}));
+    EXPECT_EQ(runner->trace,
+              (Seq{"parent@1", "child@1", "child done@3", "parent done@3", "frames@4", "next@5", "until@5"}));
 }
 
 TEST_F(Routines, StoppedOneByOneAllAtOnceAndWithTheirObject) {

@@ -22,11 +22,12 @@ TEST(ParkCopingUp, IsTheLipNormalPointingIntoTheRamp) {
         float t;
         glm::vec3 up;
     };
-    const float lip = 82.3371f * kDeg2Rad; // R 3, H 2.6
+    const float lip = 82.3371f * kDeg2Rad;     // R 3, H 2.6
     const float bowlLip = 80.4059f * kDeg2Rad; // R 3, H 2.5
-    for (const Case& c : {Case{"halfpipe", "Park/halfpipe Coping Back", 0.5f, {0, std::cos(lip), std::sin(lip)}},
-                          Case{"halfpipe", "Park/halfpipe Coping Front", 0.5f, {0, std::cos(lip), -std::sin(lip)}},
-                          Case{"bowl", "Park/bowl Coping", 0.0f, {0, 0, 0}}}) {
+    for (const Case& c :
+         {Case{"halfpipe", "Park/halfpipe Coping Back", 0.5f, {0, std::cos(lip), std::sin(lip)}},
+          Case{"halfpipe", "Park/halfpipe Coping Front", 0.5f, {0, std::cos(lip), -std::sin(lip)}},
+          Case{"bowl", "Park/bowl Coping", 0.0f, {0, 0, 0}}}) {
         SCOPED_TRACE(c.coping);
         Engine engine(parktest::ContentOptions());
         ASSERT_TRUE(parktest::LoadPark(engine, c.scene));

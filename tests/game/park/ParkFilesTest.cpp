@@ -117,15 +117,16 @@ TEST(ParkFiles, DescriptionFromCodeIsCheckedBeforeBuilding) {
 TEST(ParkFiles, DecorationFieldsAreReadAndBadOnesNamed) {
     // A one-piece park with `extra` added to the piece and `top` to the file.
     const auto parse = [](const std::string& extra, const std::string& top) {
-        const std::string text = R"({"pieces": [{"type": "flat", "name": "ground", "size": [10, 10])" + extra +
-                                 "}]" + top + "}";
+        const std::string text =
+            R"({"pieces": [{"type": "flat", "name": "ground", "size": [10, 10])" + extra + "}]" + top + "}";
         auto source = JsonSource::Parse(text, "deco.json");
         EXPECT_TRUE(source.ok());
         return ParkDescription::Parse(source.value());
     };
     {
-        auto park = parse(R"(, "finish": "wood")",
-                          R"(, "surroundings": {"ground": "asphalt", "fence": false, "wall": false, "benches": 0, "trees": 64})");
+        auto park = parse(
+            R"(, "finish": "wood")",
+            R"(, "surroundings": {"ground": "asphalt", "fence": false, "wall": false, "benches": 0, "trees": 64})");
         ASSERT_TRUE(park.ok()) << park.error().message;
         EXPECT_EQ(park.value().pieces[0].finish, ParkFinish::Wood);
         const ParkSurroundings& s = park.value().surroundings;
@@ -146,16 +147,20 @@ TEST(ParkFiles, DecorationFieldsAreReadAndBadOnesNamed) {
     };
     for (const Case& c : {
              Case{R"(, "finish": "marble")", "",
-                  "deco.json:1: piece 0 'ground' (flat) field 'finish': expected one of \"concrete\", \"wood\", "
+                  "deco.json:1: piece 0 'ground' (flat) field 'finish': expected one of \"concrete\", "
+                  "\"wood\", "
                   "\"metal\", got \"marble\""},
-             Case{R"(, "finish": 2)", "", "deco.json:1: piece 0 'ground' (flat) field 'finish': expected a string, got a number"},
+             Case{R"(, "finish": 2)", "",
+                  "deco.json:1: piece 0 'ground' (flat) field 'finish': expected a string, got a number"},
              Case{"", R"(, "surroundings": {"trees": 65})",
                   "deco.json:1: surroundings field 'trees': expected a whole number from 0 to 64, got 65"},
              Case{"", R"(, "surroundings": {"benches": 1.5})",
-                  "deco.json:1: surroundings field 'benches': expected a whole number from 0 to 32, got a number"},
+                  "deco.json:1: surroundings field 'benches': expected a whole number from 0 to 32, got a "
+                  "number"},
              Case{"", R"(, "surroundings": {"fence": "yes"})",
                   "deco.json:1: surroundings field 'fence': expected true or false, got a string"},
-             Case{"", R"(, "surroundings": {"lake": true})", "deco.json:1: surroundings: unknown field 'lake'"},
+             Case{"", R"(, "surroundings": {"lake": true})",
+                  "deco.json:1: surroundings: unknown field 'lake'"},
              Case{"", R"(, "surroundings": [])", "deco.json:1: surroundings: expected an object, got a list"},
          }) {
         SCOPED_TRACE(c.message);
@@ -170,7 +175,8 @@ TEST(ParkFiles, DecorationFieldsAreReadAndBadOnesNamed) {
     park.surroundings.benches = -1;
     const Status valid = park.Validate();
     ASSERT_FALSE(valid.ok());
-    EXPECT_EQ(valid.error().message, "park: surroundings field 'benches': expected a whole number from 0 to 32, got -1");
+    EXPECT_EQ(valid.error().message,
+              "park: surroundings field 'benches': expected a whole number from 0 to 32, got -1");
 }
 
 } // namespace

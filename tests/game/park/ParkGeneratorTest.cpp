@@ -1,7 +1,7 @@
 // The generator's geometry: the same bytes for the same description, triangles that face their normals,
 // pieces placed by their position and yaw, edges that follow bends, and the shipped scenes as a whole.
-#include "TestMath.h"
 #include "game/park/ParkGenerator.h"
+#include "TestMath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
@@ -37,7 +37,6 @@ using parktest::kShippedParks;
 using parktest::LoadPark;
 using parktest::LoadShipped;
 using parktest::Mask;
-
 
 template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);

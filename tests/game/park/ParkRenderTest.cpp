@@ -36,7 +36,6 @@ using parktest::LoadPark;
 using parktest::LoadShipped;
 using parktest::Mask;
 
-
 ParkRenderModel BuildModel(const ParkDescription& description) {
     auto fine = ParkGenerator::Build(description);
     auto coarse = ParkGenerator::Build(description, ParkDetail::Coarse());

@@ -1,7 +1,7 @@
 // A rider world for the crash parts: the game's own content and its rider template stripped of the crash
 // parts it ships with, which are built here in code instead, small: a bone hierarchy under the rider
-// with a Ragdoll and a CrashHandler, and the rider's one kinematic capsule on the "Rider" layer. Also trigger volumes on the "Trigger" layer, a respawner, and a count of the
-// riders announced through OnNewController.
+// with a Ragdoll and a CrashHandler, and the rider's one kinematic capsule on the "Rider" layer. Also trigger
+// volumes on the "Trigger" layer, a respawner, and a count of the riders announced through OnNewController.
 #pragma once
 
 #include "game/skater/RiderTestWorld.h"
@@ -43,7 +43,8 @@ protected:
     static const std::string& BareRiderTemplate() {
         static const std::string path = [] {
             using Json = nlohmann::ordered_json;
-            Json rider = Json::parse(std::ifstream(ridertest::GameContent().contentDir + "/templates/rider.json"));
+            Json rider =
+                Json::parse(std::ifstream(ridertest::GameContent().contentDir + "/templates/rider.json"));
             Json& root = rider["objects"][0];
             Json components = Json::array(), children = Json::array();
             for (Json& c : root["components"]) {
@@ -56,7 +57,8 @@ protected:
                 if (c.value("name", "") != "Model" && c.value("name", "") != "Sensor") children.push_back(c);
             root["components"] = components;
             root["children"] = children;
-            const std::string file = testing::TempDir() + "/kickturn-bare-rider-" + std::to_string(::getpid()) + ".json";
+            const std::string file =
+                testing::TempDir() + "/kickturn-bare-rider-" + std::to_string(::getpid()) + ".json";
             std::ofstream(file) << rider.dump(2);
             return file;
         }();
