@@ -18,7 +18,8 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
 # The game in a window on the "Park" scene (keyboard, game controllers). Needs a display; without one:
 #   xvfb-run -a -s '-screen 0 1280x720x24' make play     or     SDL_VIDEODRIVER=offscreen make play
-play: build
+play: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kickturn
 	./$(BUILD)/kickturn
 
 # The windowed game's end-to-end tests alone (they start an Xvfb of their own).
@@ -42,7 +43,8 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kt_bench
 	./$(BUILD)/kt_bench
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
