@@ -133,124 +133,52 @@ private:
     bool haveLast_ = false;
 };
 
-} // namespace
+RideOptions RideOptionsOf(const GameOptions& options) {
+    RideOptions ride;
+    ride.scene = options.scene;
+    ride.script = options.input;
+    ride.trace = options.trace;
+    ride.record = options.record;
+    ride.dataDir = options.dataDir;
+    ride.frames = options.frames;
+    ride.problemsToConsole = !options.verbose; // --verbose shows every line there already
+    return ride;
+}
 
-int RunGame(const GameOptions& options) {
-    const Clock::time_point mainStart = Clock::now();
-    const PlatformSession platform; // last: after the window, the pad and the input layer
-    const bool scripted = !options.input.empty();
-    if (scripted && !options.virtualPadScript.empty()) {
-        std::fprintf(
-            stderr, "--virtual-pad-script drives the real devices, which a ride script (--input) replaces\n");
-        return 2;
-    }
-
-    RideOptions rideOptions;
-    rideOptions.scene = options.scene;
-    rideOptions.script = options.input;
-    rideOptions.trace = options.trace;
-    rideOptions.record = options.record;
-    rideOptions.dataDir = options.dataDir;
-    rideOptions.frames = options.frames;
-    rideOptions.problemsToConsole = !options.verbose; // --verbose shows every line there already
-    // Declared before the ride, so that they outlive its engine: the log files hear its teardown, the GL
-    // back end lets go of its context before the window does.
-    std::optional<WindowLogs> logs;
-    std::unique_ptr<Window> window;
-    RideLoop ride(rideOptions);
-    Screenshots screenshots(options);
-
-    // 1. The outputs can be written; the data folder.
-    if (!ride.CheckOutputs()) return ride.Finish();
-    if (Status s = screenshots.CheckPaths(); !s) {
-        ride.Fail(1, s.error().message);
-        return ride.Finish();
-    }
-    logs.emplace(ride.dataDir(), options.verbose);
-
-    // 2. The engine, its content and the scripts, all read before the window opens.
-    if (!ride.Start()) return ride.Finish();
-    std::optional<PadScript> padScript;
-    if (!options.virtualPadScript.empty()) {
-        auto loaded = PadScript::Load(options.virtualPadScript);
-        if (!loaded) {
-            ride.Fail(2, loaded.error().message);
-            return ride.Finish();
-        }
-        padScript.emplace(std::move(loaded).value());
-    }
-
-    // 3. The window, drawing and sound.
-    WindowOptions windowOptions;
-    windowOptions.size = options.windowSize;
-    // A script's own frame times pace a replay; vsync would round them to the display's.
-    windowOptions.vsync = !options.uncapped && !scripted;
-    windowOptions.mouseIsFinger = options.touch;
-    if (auto opened = Window::Open(windowOptions); opened) {
-        window = std::move(opened).value();
-    } else {
-        BackendLog::Error(opened.error().message);
-        ride.EndWith(1);
-        return ride.Finish();
-    }
-    Engine& engine = ride.engine();
-    Platform& platformInfo = engine.Service<Platform>();
-    platformInfo.touchInput = options.touch;
-    platformInfo.windowed = true;
-    Renderer& renderer = engine.Service<Renderer>();
+// The window on the engine: the platform's facts, the GL back end (timed for --stats), the drawable
+// size, and sound (the default device, else the silent loopback output) with the game's clips and music.
+// The error of a back end the game cannot run without.
+Status AttachBackEnds(Engine& engine, const Window& window, const GameOptions& options,
+                      TimedBackend*& timed) {
+    Platform& platform = engine.Service<Platform>();
+    platform.touchInput = options.touch;
+    platform.windowed = true;
     std::string glError;
     std::unique_ptr<RenderBackend> gl = CreateGlBackend(glError);
-    if (!gl) {
-        BackendLog::Error("render: ", glError);
-        ride.EndWith(1);
-        return ride.Finish();
-    }
-    TimedBackend* timed = nullptr;
+    if (!gl) return LoadError{"render: " + glError};
     if (options.stats) {
         auto wrapped = std::make_unique<TimedBackend>(std::move(gl));
         timed = wrapped.get();
         gl = std::move(wrapped);
     }
+    Renderer& renderer = engine.Service<Renderer>();
     renderer.SetBackend(std::move(gl));
-    renderer.SetDrawableSize(window->drawableSize());
-    // Sound: the default device, else the silent loopback output; the game's clips and music.
+    renderer.SetDrawableSize(window.drawableSize());
     AudioSystem& audio = engine.Service<AudioSystem>();
     audio.Open();
     if (Status sounds = RegisterGameSounds(audio); !sounds)
         BackendLog::Error("audio: ", sounds.error().message);
+    return Success();
+}
 
-    // 4. The player's devices, unless a script drives. Pointers and menu navigation reach the interface
-    // only when the player drives: a replay's input is its script alone.
-    std::optional<UiPointerAdapter> uiPointers;
-    std::unique_ptr<VirtualPad> pad; // destroyed before the engine's input layer closes SDL's pads
-    if (!scripted) {
-        (void)engine.Service<InputSystem>().StartSdlDevices(); // a failure is logged; the game still runs
-        uiPointers.emplace(engine.Service<UiSystem>());
-        platformInfo.pointerSink = &*uiPointers;
-    }
-    if (padScript) {
-        auto attached = VirtualPad::Attach();
-        if (!attached) {
-            BackendLog::Error(attached.error().message);
-            ride.EndWith(1);
-            return ride.Finish();
-        }
-        pad = std::move(attached).value();
-    }
+// The window's frames around the ride's steps: events, the wall clock, the test pad, screenshots, the
+// swap and pacing.
+class WindowFrames {
+public:
+    WindowFrames(const GameOptions& options, Window& window, Engine& engine, Clock::time_point mainStart)
+        : options_(options), window_(window), engine_(engine), mainStart_(mainStart) {}
 
-    // 5. The scene.
-    if (!ride.Load()) return ride.Finish();
-
-    // Where the run may end at any frame (the window closed), every frame is kept for --screenshot.
-    const bool endKnown = options.frames > 0 || scripted;
-    FrameStats stats;
-    FramePacer pacer;
-    bool paceDespiteVsync = false;
-    int framesWithoutWait = 0;
-    Clock::time_point previousStart = Clock::now();
-    pacer.Start();
-
-    // 6. The loop. One pass, one engine frame:
+    // One pass of the loop, one engine frame:
     //   1. the window's events: close requests, resizes (the renderer's drawable size), full screen,
     //      pointer and navigation input to the interface's seam. Keys, buttons and pads were copied
     //      for the input layer as SDL queued them; it reads them in step 3.
@@ -262,54 +190,152 @@ int RunGame(const GameOptions& options) {
     //   5. the swap (waits for the display where vsync is on), then pacing: to the script's dt for a
     //      replay, to targetFrameRate without vsync; none with --uncapped
     // The ride ends with its frames, its script or Engine::Quit, or when the window is closed.
-    while (ride.Continues()) {
-        window->PumpEvents(platformInfo.pointerSink);
-        if (window->closeRequested()) break;
-        if (window->drawableSize() != renderer.drawableSize())
-            renderer.SetDrawableSize(window->drawableSize());
+    void Run(RideLoop& ride, Screenshots& screenshots, VirtualPad* pad, PadScript* padScript,
+             TimedBackend* timed) {
+        Renderer& renderer = engine_.Service<Renderer>();
+        PointerSink* const& pointers = engine_.Service<Platform>().pointerSink;
+        // Where the run may end at any frame (the window closed), every frame is kept for --screenshot.
+        const bool endKnown = options_.frames > 0 || ride.scripted();
+        Clock::time_point previousStart = Clock::now();
+        pacer_.Start();
+        while (ride.Continues()) {
+            window_.PumpEvents(pointers);
+            if (window_.closeRequested()) break;
+            if (window_.drawableSize() != renderer.drawableSize())
+                renderer.SetDrawableSize(window_.drawableSize());
 
-        const long long frame = ride.frame();
-        const Clock::time_point start = Clock::now();
-        const double period = 1.0 / std::max(1, engine.targetFrameRate);
-        const double wall = frame == 0 ? period : Seconds(start - previousStart);
-        previousStart = start;
-        if (pad) padScript->Apply(frame, *pad);
+            const long long frame = ride.frame();
+            const Clock::time_point start = Clock::now();
+            const double period = 1.0 / std::max(1, engine_.targetFrameRate);
+            const double wall = frame == 0 ? period : Seconds(start - previousStart);
+            previousStart = start;
+            if (pad) padScript->Apply(frame, *pad);
 
-        if (!ride.Step(wall)) break;
-        const Clock::time_point framed = Clock::now();
-        screenshots.Take(frame, !endKnown || !ride.Continues(), renderer.backend());
+            if (!ride.Step(wall)) break;
+            const Clock::time_point framed = Clock::now();
+            screenshots.Take(frame, !endKnown || !ride.Continues(), renderer.backend());
 
-        window->Swap();
-        const Clock::time_point swapped = Clock::now();
-        if (frame == 0) {
-            stats.FirstFramePresented(mainStart);
-            BackendLog::Info(
-                "window: first frame presented ",
-                std::chrono::duration_cast<std::chrono::milliseconds>(swapped - mainStart).count(),
-                " ms after start");
-        }
-        if (timed)
-            stats.AddFrame(start, Seconds(framed - start), timed->TakeDrawSeconds(),
-                           Seconds(swapped - framed));
-
-        if (options.uncapped) continue;
-        if (scripted) {
-            pacer.Wait(ride.lastFrameSeconds());
-        } else if (!window->hasVsync() || paceDespiteVsync) {
-            pacer.Wait(period);
-        } else if (Seconds(swapped - start) < kNoDisplayWait &&
-                   ++framesWithoutWait >= kNoWaitFramesBeforePacing) {
-            paceDespiteVsync = true;
-            BackendLog::Warning("window: the swap does not wait for the display; the game paces itself");
-        } else if (Seconds(swapped - start) >= kNoDisplayWait) {
-            framesWithoutWait = 0;
+            window_.Swap();
+            const Clock::time_point swapped = Clock::now();
+            if (frame == 0) {
+                stats_.FirstFramePresented(mainStart_);
+                BackendLog::Info(
+                    "window: first frame presented ",
+                    std::chrono::duration_cast<std::chrono::milliseconds>(swapped - mainStart_).count(),
+                    " ms after start");
+            }
+            if (timed)
+                stats_.AddFrame(start, Seconds(framed - start), timed->TakeDrawSeconds(),
+                                Seconds(swapped - framed));
+            Pace(ride, period, Seconds(swapped - start));
         }
     }
+    const FrameStats& stats() const { return stats_; }
+
+private:
+    // A replay waits for its own frame time; the player's game for the period where vsync does not wait.
+    void Pace(const RideLoop& ride, double period, double frameSeconds) {
+        if (options_.uncapped) return;
+        if (ride.scripted()) {
+            pacer_.Wait(ride.lastFrameSeconds());
+        } else if (!window_.hasVsync() || paceDespiteVsync_) {
+            pacer_.Wait(period);
+        } else if (frameSeconds < kNoDisplayWait && ++framesWithoutWait_ >= kNoWaitFramesBeforePacing) {
+            paceDespiteVsync_ = true;
+            BackendLog::Warning("window: the swap does not wait for the display; the game paces itself");
+        } else if (frameSeconds >= kNoDisplayWait) {
+            framesWithoutWait_ = 0;
+        }
+    }
+
+    const GameOptions& options_;
+    Window& window_;
+    Engine& engine_;
+    Clock::time_point mainStart_;
+    FrameStats stats_;
+    FramePacer pacer_;
+    bool paceDespiteVsync_ = false;
+    int framesWithoutWait_ = 0;
+};
+
+} // namespace
+
+int RunGame(const GameOptions& options) {
+    const Clock::time_point mainStart = Clock::now();
+    const PlatformSession platform; // last: after the window, the pad and the input layer
+    const bool scripted = !options.input.empty();
+    if (scripted && !options.virtualPadScript.empty()) {
+        std::fprintf(
+            stderr, "--virtual-pad-script drives the real devices, which a ride script (--input) replaces\n");
+        return 2;
+    }
+    // Declared before the ride, so that they outlive its engine: the log files hear its teardown, the GL
+    // back end lets go of its context before the window does.
+    std::optional<WindowLogs> logs;
+    std::unique_ptr<Window> window;
+    RideLoop ride(RideOptionsOf(options));
+    Screenshots screenshots(options);
+
+    // 1. The outputs can be written; the data folder and its log file.
+    if (!ride.CheckOutputs()) return ride.Finish();
+    if (Status s = screenshots.CheckPaths(); !s) return ride.Abort(1, s.error().message);
+    logs.emplace(ride.dataDir(), options.verbose);
+
+    // 2. The engine, its content and the scripts, all read before the window opens.
+    if (!ride.Start()) return ride.Finish();
+    std::optional<PadScript> padScript;
+    if (!options.virtualPadScript.empty()) {
+        auto loaded = PadScript::Load(options.virtualPadScript);
+        if (!loaded) return ride.Abort(2, loaded.error().message);
+        padScript.emplace(std::move(loaded).value());
+    }
+
+    // 3. The window, drawing and sound.
+    WindowOptions windowOptions;
+    windowOptions.size = options.windowSize;
+    // A script's own frame times pace a replay; vsync would round them to the display's.
+    windowOptions.vsync = !options.uncapped && !scripted;
+    windowOptions.mouseIsFinger = options.touch;
+    auto opened = Window::Open(windowOptions);
+    if (!opened) {
+        BackendLog::Error(opened.error().message);
+        return ride.Abort(1);
+    }
+    window = std::move(opened).value();
+    Engine& engine = ride.engine();
+    TimedBackend* timed = nullptr;
+    if (Status s = AttachBackEnds(engine, *window, options, timed); !s) {
+        BackendLog::Error(s.error().message);
+        return ride.Abort(1);
+    }
+
+    // 4. The player's devices, unless a script drives. Pointers and menu navigation reach the interface
+    // only when the player drives: a replay's input is its script alone.
+    std::optional<UiPointerAdapter> uiPointers;
+    std::unique_ptr<VirtualPad> pad; // destroyed before the engine's input layer closes SDL's pads
+    if (!scripted) {
+        (void)engine.Service<InputSystem>().StartSdlDevices(); // a failure is logged; the game still runs
+        uiPointers.emplace(engine.Service<UiSystem>());
+        engine.Service<Platform>().pointerSink = &*uiPointers;
+    }
+    if (padScript) {
+        auto attached = VirtualPad::Attach();
+        if (!attached) {
+            BackendLog::Error(attached.error().message);
+            return ride.Abort(1);
+        }
+        pad = std::move(attached).value();
+    }
+
+    // 5. The scene, 6. the frames.
+    if (!ride.Load()) return ride.Finish();
+    WindowFrames frames(options, *window, engine, mainStart);
+    frames.Run(ride, screenshots, pad.get(), padScript ? &*padScript : nullptr, timed);
 
     // 7. The outputs.
     if (!screenshots.Finish()) ride.EndWith(1);
     const int exitCode = ride.Finish();
-    if (options.stats) std::printf("%s\n", stats.Line().c_str());
+    if (options.stats) std::printf("%s\n", frames.stats().Line().c_str());
     return exitCode;
 }
 

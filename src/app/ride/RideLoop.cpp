@@ -76,6 +76,12 @@ bool RideLoop::EndWith(int exitCode) {
     return false;
 }
 
+int RideLoop::Abort(int exitCode, const std::string& message) {
+    if (!message.empty()) Fail(exitCode, message);
+    EndWith(exitCode);
+    return Finish();
+}
+
 bool RideLoop::CheckOutputs() {
     if (std::string error; !output_.Open(options_.trace, error)) return Fail(1, error);
     trace_.emplace(output_.stream());

@@ -70,10 +70,12 @@ public:
     bool Step(double wallSeconds);
     int Finish();
 
-    // Ends the run with a message on standard error and an exit code (for the runner's own failures);
-    // EndWith when the message was said elsewhere. The first failure's code is the run's.
+    // The runner's own failures. Fail says `message` on standard error and keeps `exitCode`; EndWith
+    // only keeps it (the message was said elsewhere); Abort does either and then Finish. The first
+    // failure's code is the run's.
     bool Fail(int exitCode, const std::string& message);
     bool EndWith(int exitCode);
+    int Abort(int exitCode, const std::string& message = {});
 
     Engine& engine() { return *engine_; }
     const std::string& dataDir() const { return dataDir_; }
