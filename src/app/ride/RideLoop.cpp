@@ -24,7 +24,9 @@ namespace {
 
 // The content every ride needs whatever its scene: a broken action map would leave the rider without
 // controls (and its script's actions unknown), a broken layer list would put the park's surfaces on no
-// layer. The scene's own files are checked by its load.
+// layer. The scene's own files are checked by its load. The engine and its input layer read both files
+// too but only log what is wrong, so they are read here again, refusing any error; where the engine
+// comes to report its content's errors itself, this is the place to ask it instead.
 Status CheckContent(Engine& engine) {
     const std::string actions = "input/actions.json";
     if (auto map = ActionMap::Load(engine.ContentPath(actions), engine.scenes().DisplayPath(actions)); !map)
@@ -105,6 +107,7 @@ bool RideLoop::Start() {
     engineOptions.dataDir = dataDir_;
     engine_ = std::make_unique<Engine>(engineOptions);
     if (Status content = CheckContent(*engine_); !content) return Fail(2, content.error().message);
+    if (auto unknown = UnknownScene(*engine_, options_.scene)) return Fail(2, *unknown);
     if (scripted()) {
         Result<SimScript> script =
             LoadSimScript(options_.script, engine_->Service<InputSystem>().actionMap());
@@ -125,7 +128,6 @@ bool RideLoop::Load() {
     if (!options_.record.empty()) recorder_.ReadSettings(settings);
 
     trace_->Attach();
-    if (auto unknown = UnknownScene(*engine_, options_.scene)) return Fail(2, *unknown);
     if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)
         return Fail(2, loaded.error().message);
     loaded_ = true;
