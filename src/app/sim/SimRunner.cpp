@@ -12,8 +12,8 @@ int RunSim(const SimOptions& options) {
     ride.dataDir = options.dataDir;
     RideLoop loop(ride);
     if (loop.CheckOutputs() && loop.Start() && loop.Load())
-        while (loop.Continues() && loop.Step(0.0)) {
-        }
+        while (loop.Continues())
+            if (!loop.Step(0.0)) break; // no wall clock: every frame's time is the script's
     return loop.Finish();
 }
 
