@@ -18,11 +18,27 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <regex>
 
 namespace {
+
+// A whole number from `minimum`, refused in plain words: "--frames: expected a whole number of at
+// least 1, got '0'" (CLI11's own range checks print the largest double in full).
+CLI::Validator AtLeast(long long minimum) {
+    return CLI::Validator(
+        [minimum](std::string& text) -> std::string {
+            long long value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || value < minimum)
+                return "expected a whole number of at least " + std::to_string(minimum) + ", got '" + text +
+                       "'";
+            return {};
+        },
+        "INT>=" + std::to_string(minimum));
+}
 
 // Runs the demo scene for a number of 1/60 s frames and prints what happened.
 int RunDemo(int frames, const std::string& dataDir) {
@@ -81,7 +97,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene", game.scene, "scene name or file (default: Park)");
     app.add_option("--data-dir", game.dataDir,
                    "settings folder (default: the user's; with --input a fresh temporary one)");
-    app.add_option("--frames", game.frames, "quit after this many frames")->check(CLI::PositiveNumber);
+    app.add_option("--frames", game.frames, "quit after this many frames")->check(AtLeast(1));
     app.add_option("--input", game.input,
                    "play a ride script (JSON) instead of the devices, at its frame times");
     app.add_option("--trace", game.trace,
@@ -104,7 +120,7 @@ int main(int argc, char** argv) {
     int frames = 180;
     std::string dataDir;
     CLI::App* demo = app.add_subcommand("demo", "play the engine demo scene headless");
-    demo->add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
+    demo->add_option("--frames", frames, "frames to run")->check(AtLeast(1));
     demo->add_option("--data-dir", dataDir, "folder of the settings store");
     kt::SimOptions sim;
     CLI::App* simCommand = app.add_subcommand("sim", "play a scripted ride headless and write its trace");

@@ -1,5 +1,8 @@
 #include "app/sim/SimRunner.h"
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Reflect.h"
+#include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,20 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = KICKTURN_TEST_DATA;
+
+// Says each update, and asks the engine to quit at its `quitAfter`th.
+class QuitsAfterUpdates : public Component {
+public:
+    int quitAfter = 1;
+    void Update() override {
+        Log::Info("update ", ++updates_);
+        if (updates_ == quitAfter) Engine::Current().Quit();
+    }
+
+private:
+    int updates_ = 0;
+};
+KT_COMPONENT(QuitsAfterUpdates) { t.Field("quitAfter", &QuitsAfterUpdates::quitAfter); }
 
 class SimRunner : public ::testing::Test {
 protected:
@@ -100,6 +117,18 @@ TEST_F(SimRunner, RefusesBadScriptsAndScenesWithExitCodeTwo) {
         EXPECT_EQ(Run(Write("bad.json", c.script), ""), 2);
     }
     EXPECT_EQ(Run(kData + "/sim/ride.json", "", kData + "/sim/no_such_scene.json"), 2);
+}
+
+TEST_F(SimRunner, RideEndsWhenTheGameQuits) {
+    const std::string scene = Write("quit.json", R"({"objects": [{"name": "Quitter",
+        "components": [{"type": "QuitsAfterUpdates", "fields": {"quitAfter": 5}}]}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(kData + "/sim/ride.json", trace, scene), 0); // a 74-frame script
+    std::vector<std::string> said;
+    std::istringstream lines(Read(trace));
+    for (std::string line; std::getline(lines, line);)
+        said.push_back(nlohmann::ordered_json::parse(line)["text"].get<std::string>());
+    EXPECT_EQ(said, (std::vector<std::string>{"update 1", "update 2", "update 3", "update 4", "update 5"}));
 }
 
 TEST_F(SimRunner, SettingsAndFieldSetsApplyBeforeTheRide) {

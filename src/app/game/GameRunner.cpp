@@ -2,30 +2,22 @@
 
 #include "app/game/FrameStats.h"
 #include "app/game/PadScript.h"
-#include "app/game/RideRecorder.h"
 #include "app/game/UiPointerAdapter.h"
-#include "app/sim/ScriptPlayer.h"
-#include "app/sim/SimScript.h"
-#include "app/sim/SimTrace.h"
-#include "app/sim/TempDir.h"
+#include "app/ride/RideLoop.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/BackendLog.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformSession.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/VirtualPad.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlBackend.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/services/DataDir.h"
 #include "engine/services/Log.h"
 #include "game/sounds/GameSounds.h"
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -44,17 +36,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // A vsync that returns in less than this has not waited for any display: the loop paces itself instead.
 constexpr double kNoDisplayWait = 0.002;
 constexpr int kNoWaitFramesBeforePacing = 10;
-
-// The log file in the data folder: this run's lines, the previous run's kept beside it.
-std::shared_ptr<FileLogSink> OpenLogFile(const std::string& dataDir) {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    fs::create_directories(dataDir, ignored);
-    const fs::path path = fs::path(dataDir) / "kickturn.log";
-    fs::rename(path, fs::path(dataDir) / "kickturn.previous.log", ignored);
-    auto sink = std::make_shared<FileLogSink>(path.string());
-    return sink->IsOpen() ? sink : nullptr;
-}
+// The log file's size bound: a busy ride logs about 2 MB an hour, so this keeps a few hours in the file
+// and the one before it while the game runs for days.
+constexpr long long kLogFileMaxBytes = 8ll << 20;
 
 class ScopedBackendSink {
 public:
@@ -69,53 +53,244 @@ private:
     std::shared_ptr<LogSink> sink_;
 };
 
-struct SdlQuitAtExit {
-    ~SdlQuitAtExit() { SDL_Quit(); }
+// Where the window's lines go: the game's to the log file in the data folder (and the console with
+// --verbose; otherwise the ride puts only problems there), the back ends' to the console and the file,
+// never to the trace. The file is this run's, the previous run's kept beside it, and rotates at a bound.
+class WindowLogs {
+public:
+    WindowLogs(const std::string& dataDir, bool verbose) {
+        namespace fs = std::filesystem;
+        if (verbose) console_.emplace(std::make_shared<ConsoleLogSink>(LogLevel::Info));
+        backendConsole_.emplace(std::make_shared<ConsoleLogSink>(LogLevel::Info));
+        std::error_code ignored;
+        fs::create_directories(dataDir, ignored);
+        const fs::path path = fs::path(dataDir) / "kickturn.log";
+        const fs::path previous = fs::path(dataDir) / "kickturn.previous.log";
+        fs::rename(path, previous, ignored);
+        auto file = std::make_shared<FileLogSink>(path.string(), previous.string(), kLogFileMaxBytes);
+        if (!file->IsOpen()) return;
+        file_.emplace(file);
+        backendFile_.emplace(file);
+    }
+
+private:
+    std::optional<ScopedLogSink> console_, file_;
+    std::optional<ScopedBackendSink> backendConsole_, backendFile_;
+};
+
+// The screenshots asked for, taken from the back buffer and written on a worker thread.
+class Screenshots {
+public:
+    explicit Screenshots(const GameOptions& options) : last_(options.screenshot) {
+        for (const auto& [frame, file] : options.screenshotsAt)
+            at_[frame].push_back(file);
+        if (!at_.empty() || !last_.empty()) writer_.emplace();
+    }
+    Status CheckPaths() const {
+        if (!last_.empty())
+            if (Status s = CheckOutputPath(last_, "the screenshot"); !s) return s;
+        for (const auto& [frame, files] : at_)
+            for (const std::string& file : files)
+                if (Status s = CheckOutputPath(file, "the screenshot"); !s) return s;
+        return Success();
+    }
+    // After frame `frame` was drawn; `last` where it may be the run's last frame.
+    void Take(long long frame, bool last, RenderBackend& backend) {
+        if (auto shots = at_.find(frame); shots != at_.end()) {
+            Image image;
+            if (backend.ReadPixels(image))
+                for (const std::string& file : shots->second)
+                    writer_->Save(file, image);
+            at_.erase(shots);
+        }
+        if (!last_.empty() && last) haveLast_ = backend.ReadPixels(lastImage_);
+    }
+    // Writes the last frame and waits for the worker; false when a file could not be written.
+    bool Finish() {
+        if (!writer_) return true;
+        bool ok = true;
+        if (!last_.empty()) {
+            if (haveLast_)
+                writer_->Save(last_, std::move(lastImage_));
+            else
+                BackendLog::Error("window: no frame to save as ", last_);
+        }
+        for (const auto& [frame, files] : at_)
+            for (const std::string& file : files)
+                BackendLog::Warning("window: the run ended before frame ", frame, ": ", file, " not written");
+        for (const std::string& failed : writer_->Flush()) {
+            BackendLog::Error("window: ", failed);
+            ok = false;
+        }
+        return ok;
+    }
+
+private:
+    std::string last_;
+    std::map<long long, std::vector<std::string>> at_;
+    std::optional<ScreenshotWriter> writer_;
+    Image lastImage_;
+    bool haveLast_ = false;
+};
+
+RideOptions RideOptionsOf(const GameOptions& options) {
+    RideOptions ride;
+    ride.scene = options.scene;
+    ride.script = options.input;
+    ride.trace = options.trace;
+    ride.record = options.record;
+    ride.dataDir = options.dataDir;
+    ride.frames = options.frames;
+    ride.problemsToConsole = !options.verbose; // --verbose shows every line there already
+    return ride;
+}
+
+// The window on the engine: the platform's facts, the GL back end (timed for --stats), the drawable
+// size, and sound (the default device, else the silent loopback output) with the game's clips and music.
+// The error of a back end the game cannot run without.
+Status AttachBackEnds(Engine& engine, const Window& window, const GameOptions& options,
+                      TimedBackend*& timed) {
+    Platform& platform = engine.Service<Platform>();
+    platform.touchInput = options.touch;
+    platform.windowed = true;
+    std::string glError;
+    std::unique_ptr<RenderBackend> gl = CreateGlBackend(glError);
+    if (!gl) return LoadError{"render: " + glError};
+    if (options.stats) {
+        auto wrapped = std::make_unique<TimedBackend>(std::move(gl));
+        timed = wrapped.get();
+        gl = std::move(wrapped);
+    }
+    Renderer& renderer = engine.Service<Renderer>();
+    renderer.SetBackend(std::move(gl));
+    renderer.SetDrawableSize(window.drawableSize());
+    AudioSystem& audio = engine.Service<AudioSystem>();
+    audio.Open();
+    if (Status sounds = RegisterGameSounds(audio); !sounds)
+        BackendLog::Error("audio: ", sounds.error().message);
+    return Success();
+}
+
+// The window's frames around the ride's steps: events, the wall clock, the test pad, screenshots, the
+// swap and pacing.
+class WindowFrames {
+public:
+    WindowFrames(const GameOptions& options, Window& window, Engine& engine, Clock::time_point mainStart)
+        : options_(options), window_(window), engine_(engine), mainStart_(mainStart) {}
+
+    // One pass of the loop, one engine frame:
+    //   1. the window's events: close requests, resizes (the renderer's drawable size), full screen,
+    //      pointer and navigation input to the interface's seam. Keys, buttons and pads were copied
+    //      for the input layer as SDL queued them; it reads them in step 3.
+    //   2. the frame's time: the real time since the previous frame began (the first frame: one period of
+    //      targetFrameRate), which a script's dt replaces; the test pad's events for this frame
+    //   3. the ride's step: the script's frame, Engine::Frame (devices, fixed steps, updates, late
+    //      updates, draw submission), the trace line, the recording of the frame's input
+    //   4. screenshots (the back buffer)
+    //   5. the swap (waits for the display where vsync is on), then pacing: to the script's dt for a
+    //      replay, to targetFrameRate without vsync; none with --uncapped
+    // The ride ends with its frames, its script or Engine::Quit, or when the window is closed.
+    void Run(RideLoop& ride, Screenshots& screenshots, VirtualPad* pad, PadScript* padScript,
+             TimedBackend* timed) {
+        Renderer& renderer = engine_.Service<Renderer>();
+        PointerSink* const& pointers = engine_.Service<Platform>().pointerSink;
+        // Where the run may end at any frame (the window closed), every frame is kept for --screenshot.
+        const bool endKnown = options_.frames > 0 || ride.scripted();
+        Clock::time_point previousStart = Clock::now();
+        pacer_.Start();
+        while (ride.Continues()) {
+            window_.PumpEvents(pointers);
+            if (window_.closeRequested()) break;
+            if (window_.drawableSize() != renderer.drawableSize())
+                renderer.SetDrawableSize(window_.drawableSize());
+
+            const long long frame = ride.frame();
+            const Clock::time_point start = Clock::now();
+            const double period = 1.0 / std::max(1, engine_.targetFrameRate);
+            const double wall = frame == 0 ? period : Seconds(start - previousStart);
+            previousStart = start;
+            if (pad) padScript->Apply(frame, *pad);
+
+            if (!ride.Step(wall)) break;
+            const Clock::time_point framed = Clock::now();
+            screenshots.Take(frame, !endKnown || !ride.Continues(), renderer.backend());
+
+            window_.Swap();
+            const Clock::time_point swapped = Clock::now();
+            if (frame == 0) {
+                stats_.FirstFramePresented(mainStart_);
+                BackendLog::Info(
+                    "window: first frame presented ",
+                    std::chrono::duration_cast<std::chrono::milliseconds>(swapped - mainStart_).count(),
+                    " ms after start");
+            }
+            if (timed)
+                stats_.AddFrame(start, Seconds(framed - start), timed->TakeDrawSeconds(),
+                                Seconds(swapped - framed));
+            Pace(ride, period, Seconds(swapped - start));
+        }
+    }
+    const FrameStats& stats() const { return stats_; }
+
+private:
+    // A replay waits for its own frame time; the player's game for the period where vsync does not wait.
+    void Pace(const RideLoop& ride, double period, double frameSeconds) {
+        if (options_.uncapped) return;
+        if (ride.scripted()) {
+            pacer_.Wait(ride.lastFrameSeconds());
+        } else if (!window_.hasVsync() || paceDespiteVsync_) {
+            pacer_.Wait(period);
+        } else if (frameSeconds < kNoDisplayWait && ++framesWithoutWait_ >= kNoWaitFramesBeforePacing) {
+            paceDespiteVsync_ = true;
+            BackendLog::Warning("window: the swap does not wait for the display; the game paces itself");
+        } else if (frameSeconds >= kNoDisplayWait) {
+            framesWithoutWait_ = 0;
+        }
+    }
+
+    const GameOptions& options_;
+    Window& window_;
+    Engine& engine_;
+    Clock::time_point mainStart_;
+    FrameStats stats_;
+    FramePacer pacer_;
+    bool paceDespiteVsync_ = false;
+    int framesWithoutWait_ = 0;
 };
 
 } // namespace
 
 int RunGame(const GameOptions& options) {
     const Clock::time_point mainStart = Clock::now();
-    SdlQuitAtExit sdlQuit; // last: after the window and the input layer let go of their subsystems
-
-    TraceOutput output;
-    if (std::string error; !output.Open(options.trace, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    const PlatformSession platform; // last: after the window, the pad and the input layer
     const bool scripted = !options.input.empty();
     if (scripted && !options.virtualPadScript.empty()) {
         std::fprintf(
             stderr, "--virtual-pad-script drives the real devices, which a ride script (--input) replaces\n");
         return 2;
     }
+    // Declared before the ride, so that they outlive its engine: the log files hear its teardown, the GL
+    // back end lets go of its context before the window does.
+    std::optional<WindowLogs> logs;
+    std::unique_ptr<Window> window;
+    RideLoop ride(RideOptionsOf(options));
+    Screenshots screenshots(options);
 
-    // A scripted ride gets a fresh data folder unless told otherwise: a replay never changes the
-    // player's own settings.
-    std::optional<TempDir> temp;
-    std::string dataDir = options.dataDir;
-    if (dataDir.empty() && scripted) {
-        temp.emplace("kickturn-replay");
-        dataDir = temp->path();
-        if (dataDir.empty()) {
-            std::fprintf(stderr, "cannot make a temporary data folder\n");
-            return 1;
-        }
-    }
-    if (dataDir.empty()) dataDir = UserDataDir();
+    // 1. The outputs can be written; the data folder and its log file.
+    if (!ride.CheckOutputs()) return ride.Finish();
+    if (Status s = screenshots.CheckPaths(); !s) return ride.Abort(1, s.error().message);
+    logs.emplace(ride.dataDir(), options.verbose);
 
-    // The game's lines to the log file (and the console with --verbose: no log text is shown to the
-    // player); the back ends' lines to both, never to the trace.
-    std::optional<ScopedLogSink> consoleSink, fileSink;
-    std::optional<ScopedBackendSink> backendConsole, backendFile;
-    if (options.verbose) consoleSink.emplace(std::make_shared<ConsoleLogSink>(LogLevel::Info));
-    backendConsole.emplace(std::make_shared<ConsoleLogSink>(LogLevel::Info));
-    if (auto file = OpenLogFile(dataDir)) {
-        fileSink.emplace(file);
-        backendFile.emplace(file);
+    // 2. The engine, its content and the scripts, all read before the window opens.
+    if (!ride.Start()) return ride.Finish();
+    std::optional<PadScript> padScript;
+    if (!options.virtualPadScript.empty()) {
+        auto loaded = PadScript::Load(options.virtualPadScript);
+        if (!loaded) return ride.Abort(2, loaded.error().message);
+        padScript.emplace(std::move(loaded).value());
     }
 
+    // 3. The window, drawing and sound.
     WindowOptions windowOptions;
     windowOptions.size = options.windowSize;
     // A script's own frame times pace a replay; vsync would round them to the display's.
@@ -124,220 +299,43 @@ int RunGame(const GameOptions& options) {
     auto opened = Window::Open(windowOptions);
     if (!opened) {
         BackendLog::Error(opened.error().message);
-        return 1;
+        return ride.Abort(1);
     }
-    std::unique_ptr<Window> window = std::move(opened).value();
-
-    SimTrace trace(output.stream());
-    int exitCode = 0;
-    FrameStats stats;
-    {
-        EngineOptions engineOptions;
-        engineOptions.dataDir = dataDir;
-        Engine engine(engineOptions); // destroyed before the window: the GL back end needs its context
-
-        Platform& platform = engine.Service<Platform>();
-        platform.touchInput = options.touch;
-        platform.windowed = true;
-        Renderer& renderer = engine.Service<Renderer>();
-        std::string glError;
-        std::unique_ptr<RenderBackend> gl = CreateGlBackend(glError);
-        if (!gl) {
-            BackendLog::Error("render: ", glError);
-            return 1;
-        }
-        TimedBackend* timed = nullptr;
-        if (options.stats) {
-            auto wrapped = std::make_unique<TimedBackend>(std::move(gl));
-            timed = wrapped.get();
-            gl = std::move(wrapped);
-        }
-        renderer.SetBackend(std::move(gl));
-        renderer.SetDrawableSize(window->drawableSize());
-
-        // Sound: the default device, else the silent loopback output; the game's clips and music.
-        AudioSystem& audio = engine.Service<AudioSystem>();
-        audio.Open();
-        if (Status sounds = RegisterGameSounds(audio); !sounds)
-            BackendLog::Error("audio: ", sounds.error().message);
-
-        // From here on as the headless runner does it (SimRunner.cpp), so that a script gives its trace.
-        ScopedLogSink traceSink(trace.MakeLogSink());
-        InputSystem& input = engine.Service<InputSystem>();
-        std::optional<Result<SimScript>> script;
-        std::optional<ScriptPlayer> player;
-        if (scripted) {
-            script.emplace(LoadSimScript(options.input, input.actionMap()));
-            if (!*script) {
-                std::fprintf(stderr, "%s\n", script->error().message.c_str());
-                return 2;
-            }
-            player.emplace(script->value());
-            player->WriteSettings(engine.settings());
-        } else {
-            (void)input.StartSdlDevices(); // a failure is logged; the keyboard-less game still runs
-        }
-        // Pointers and menu navigation reach the interface only when the player drives: a replay's
-        // input is its script alone.
-        std::optional<UiPointerAdapter> uiPointers;
-        if (!scripted) {
-            uiPointers.emplace(engine.Service<UiSystem>());
-            platform.pointerSink = &*uiPointers;
-        }
-
-        std::unique_ptr<VirtualPad> pad; // destroyed before the engine's input layer closes SDL's pads
-        std::optional<PadScript> padScript;
-        if (!options.virtualPadScript.empty()) {
-            auto loaded = PadScript::Load(options.virtualPadScript);
-            if (!loaded) {
-                std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
-                return 2;
-            }
-            padScript.emplace(std::move(loaded).value());
-            auto attached = VirtualPad::Attach();
-            if (!attached) {
-                BackendLog::Error(attached.error().message);
-                return 1;
-            }
-            pad = std::move(attached).value();
-        }
-
-        RideRecorder recorder;
-        const bool recording = !options.record.empty();
-        if (recording) recorder.ReadSettings(engine.settings());
-
-        trace.Attach();
-        if (Status loaded = engine.scenes().LoadNow(options.scene); !loaded) {
-            std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
-            trace.Detach();
-            return 2;
-        }
-
-        std::optional<ScreenshotWriter> screenshots;
-        std::map<long long, std::vector<std::string>> shotsAt;
-        for (const auto& [frame, file] : options.screenshotsAt)
-            shotsAt[frame].push_back(file);
-        if (!shotsAt.empty() || !options.screenshot.empty()) screenshots.emplace();
-        // Where the run may end at any frame (the window closed), every frame is kept for --screenshot.
-        const bool endKnown = options.frames > 0 || scripted;
-        Image lastImage;
-        bool haveLastImage = false;
-
-        ScriptedDevice& device = Input::GetScriptedDevice();
-        FramePacer pacer;
-        bool paceDespiteVsync = false;
-        int framesWithoutWait = 0;
-        Clock::time_point previousStart = Clock::now();
-        pacer.Start();
-
-        // One pass of the loop, one engine frame:
-        //   1. the window's events: close requests, resizes (the renderer's drawable size), full screen,
-        //      pointer and navigation input to the interface's seam. Keys, buttons and pads were copied
-        //      for the input layer as SDL queued them; it reads them in step 3.
-        //   2. the frame's time: the script's dt, or the real time since the previous frame began
-        //      (the first frame: one period of targetFrameRate); the test pad's events for this frame
-        //   3. Engine::Frame: devices, fixed steps, updates, late updates, draw submission
-        //   4. the trace line, the recording of the frame's input, screenshots (the back buffer)
-        //   5. the swap (waits for the display where vsync is on), then pacing: to the script's dt for a
-        //      replay, to targetFrameRate without vsync; none with --uncapped
-        for (long long frame = 0;; ++frame) {
-            if (options.frames > 0 && frame >= options.frames) break;
-            if (player && player->done()) break;
-            window->PumpEvents(platform.pointerSink);
-            if (window->closeRequested() || engine.quitRequested()) break;
-            if (window->drawableSize() != renderer.drawableSize())
-                renderer.SetDrawableSize(window->drawableSize());
-
-            const Clock::time_point start = Clock::now();
-            const double period = 1.0 / std::max(1, engine.targetFrameRate);
-            double dt = frame == 0 ? period : Seconds(start - previousStart);
-            previousStart = start;
-            if (player) {
-                Result<double> next = player->Next(device);
-                if (!next) {
-                    std::fprintf(stderr, "%s\n", next.error().message.c_str());
-                    exitCode = 2;
-                    break;
-                }
-                dt = next.value();
-            }
-            if (pad) padScript->Apply(frame, *pad);
-
-            engine.Frame(dt);
-            const Clock::time_point framed = Clock::now();
-            trace.WriteRider();
-            trace.NextFrame();
-            if (recording) recorder.AddFrame(dt, input.GetPlayer(0).CaptureFrame());
-
-            const bool lastFrame =
-                (options.frames > 0 && frame + 1 >= options.frames) || (player && player->done());
-            if (auto shots = shotsAt.find(frame); shots != shotsAt.end()) {
-                Image image;
-                if (renderer.backend().ReadPixels(image))
-                    for (const std::string& file : shots->second)
-                        screenshots->Save(file, image);
-                shotsAt.erase(shots);
-            }
-            if (!options.screenshot.empty() && (lastFrame || !endKnown))
-                haveLastImage = renderer.backend().ReadPixels(lastImage);
-
-            window->Swap();
-            const Clock::time_point swapped = Clock::now();
-            if (frame == 0) {
-                stats.FirstFramePresented(mainStart);
-                BackendLog::Info(
-                    "window: first frame presented ",
-                    std::chrono::duration_cast<std::chrono::milliseconds>(swapped - mainStart).count(),
-                    " ms after start");
-            }
-            if (timed)
-                stats.AddFrame(start, Seconds(framed - start), timed->TakeDrawSeconds(),
-                               Seconds(swapped - framed));
-
-            if (options.uncapped) continue;
-            if (player) {
-                pacer.Wait(dt);
-            } else if (!window->hasVsync() || paceDespiteVsync) {
-                pacer.Wait(period);
-            } else if (Seconds(swapped - start) < kNoDisplayWait &&
-                       ++framesWithoutWait >= kNoWaitFramesBeforePacing) {
-                paceDespiteVsync = true;
-                BackendLog::Warning("window: the swap does not wait for the display; the game paces itself");
-            } else if (Seconds(swapped - start) >= kNoDisplayWait) {
-                framesWithoutWait = 0;
-            }
-        }
-        trace.Detach();
-
-        if (recording) {
-            if (Status saved = recorder.Save(options.record); !saved) {
-                std::fprintf(stderr, "%s\n", saved.error().message.c_str());
-                exitCode = 1;
-            }
-        }
-        if (screenshots) {
-            if (!options.screenshot.empty()) {
-                if (haveLastImage)
-                    screenshots->Save(options.screenshot, std::move(lastImage));
-                else
-                    BackendLog::Error("window: no frame to save as ", options.screenshot);
-            }
-            for (const auto& [frame, files] : shotsAt)
-                for (const std::string& file : files)
-                    BackendLog::Warning("window: the run ended before frame ", frame, ": ", file,
-                                        " not written");
-            for (const std::string& failed : screenshots->Flush()) {
-                BackendLog::Error("window: cannot write ", failed);
-                exitCode = 1;
-            }
-        }
+    window = std::move(opened).value();
+    Engine& engine = ride.engine();
+    TimedBackend* timed = nullptr;
+    if (Status s = AttachBackEnds(engine, *window, options, timed); !s) {
+        BackendLog::Error(s.error().message);
+        return ride.Abort(1);
     }
-    if (scripted) {
-        const std::string summary = trace.Summary();
-        std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s\n", summary.c_str());
+
+    // 4. The player's devices, unless a script drives. Pointers and menu navigation reach the interface
+    // only when the player drives: a replay's input is its script alone.
+    std::optional<UiPointerAdapter> uiPointers;
+    std::unique_ptr<VirtualPad> pad; // destroyed before the engine's input layer closes SDL's pads
+    if (!scripted) {
+        (void)engine.Service<InputSystem>().StartSdlDevices(); // a failure is logged; the game still runs
+        uiPointers.emplace(engine.Service<UiSystem>());
+        engine.Service<Platform>().pointerSink = &*uiPointers;
     }
-    output.Flush();
-    if (options.stats) std::printf("%s\n", stats.Line().c_str());
+    if (padScript) {
+        auto attached = VirtualPad::Attach();
+        if (!attached) {
+            BackendLog::Error(attached.error().message);
+            return ride.Abort(1);
+        }
+        pad = std::move(attached).value();
+    }
+
+    // 5. The scene, 6. the frames.
+    if (!ride.Load()) return ride.Finish();
+    WindowFrames frames(options, *window, engine, mainStart);
+    frames.Run(ride, screenshots, pad.get(), padScript ? &*padScript : nullptr, timed);
+
+    // 7. The outputs.
+    if (!screenshots.Finish()) ride.EndWith(1);
+    const int exitCode = ride.Finish();
+    if (options.stats) std::printf("%s\n", frames.stats().Line().c_str());
     return exitCode;
 }
 

@@ -6,9 +6,10 @@
 //
 // Opens a window on the scene ("Park" by default) and plays it with the keyboard, game controllers and
 // the mouse, or, with --input, with a ride script whose frame times replace the wall clock: the same
-// engine frames with the same times as `kickturn sim`, so the same trace, byte for byte. docs/game.md
-// describes every flag, the frame loop and its pacing. Exit codes: 0 done, 1 no window or GL context
-// (the reason is printed), 2 a bad script or a scene that does not load.
+// engine frames with the same times as `kickturn sim` (the ride is theirs: RideLoop.h), so the same trace,
+// byte for byte. Outputs are checked and scripts read before the window opens. docs/game.md describes
+// every flag, the frame loop and its pacing. Exit codes: 0 done; 1 no display, no GL context or an output
+// that cannot be written (the reason is printed); 2 a bad flag, script, scene or content file.
 #pragma once
 
 #include <glm/vec2.hpp>

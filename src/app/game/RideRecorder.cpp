@@ -2,7 +2,9 @@
 
 #include "engine/services/SettingsStore.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace kt {
@@ -66,10 +68,14 @@ std::string RideRecorder::ToText() const {
 }
 
 Status RideRecorder::Save(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << ToText();
-    out.close();
-    if (!out) return LoadError{path + ": cannot write the recording"};
+    const std::string text = ToText();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    int error = file ? 0 : errno;
+    // A full disk fails the write or the flush, not the open: each is checked, the first failure named.
+    if (file && std::fwrite(text.data(), 1, text.size(), file) != text.size()) error = errno;
+    if (file && std::fflush(file) != 0 && error == 0) error = errno;
+    if (file && std::fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) return LoadError{path + ": cannot write the recording (" + std::strerror(error) + ")"};
     return Success();
 }
 

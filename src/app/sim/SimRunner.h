@@ -2,11 +2,13 @@
 //
 //     kickturn sim --scene NAME_OR_FILE --input SCRIPT.json [--trace FILE|-] [--data-dir DIR]
 //
-// Every component of the scene runs as in the game, with null drawing and sound output. The trace is
-// JSON Lines in the order things happened, each line with its "frame": the latest rider's events and
-// every OnNewController ("event"), every debug-log line ("log"), and after each frame the latest
-// rider's state ("rider"). The same script gives the same trace, byte for byte. A one-line summary
-// ends the run. Exit codes: 0 done, 2 a bad script or a scene that does not load, 1 anything else.
+// Every component of the scene runs as in the game, with null drawing and sound output; the ride is the
+// window's (RideLoop.h). The trace is JSON Lines in the order things happened, each line with its
+// "frame": the latest rider's events and every OnNewController ("event"), every debug-log line ("log"),
+// and after each frame the latest rider's state ("rider"). The same script gives the same trace, byte for
+// byte. Warnings and errors of the engine and the loaders go to standard error as well. A one-line
+// summary ends the run. Exit codes: 0 done; 2 a bad script, a scene or content file that does not load;
+// 1 an output that cannot be written.
 #pragma once
 
 #include <string>

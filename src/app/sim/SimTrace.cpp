@@ -6,6 +6,8 @@
 #include "game/skater/PlayerMainController.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <typeindex>
@@ -40,18 +42,34 @@ constexpr std::array<std::string_view, 5> kCrashReasons = {
 } // namespace
 
 bool TraceOutput::Open(const std::string& where, std::string& error) {
+    where_ = where == "-" ? "standard output" : where;
     if (where == "-") {
         out_ = &std::cout;
         toStdout_ = true;
     } else if (!where.empty()) {
         file_.open(where, std::ios::binary | std::ios::trunc);
         if (!file_) {
-            error = where + ": cannot write the trace";
+            error = where + ": cannot write the trace (" + std::strerror(errno) + ")";
             return false;
         }
         out_ = &file_;
     }
     return true;
+}
+
+Status TraceOutput::Close(int firstError) {
+    if (!out_) return Success();
+    const bool failedBefore = !*out_;
+    errno = 0;
+    out_->flush();
+    if (file_.is_open()) file_.close();
+    const int error = firstError ? firstError : (!failedBefore && errno ? errno : 0);
+    const bool failed = !*out_;
+    out_ = nullptr;
+    if (failed)
+        return LoadError{where_ + ": cannot write the trace (" +
+                         (error ? std::strerror(error) : "a write failed") + ")"};
+    return Success();
 }
 
 class SimTrace::Sink : public LogSink {
@@ -68,6 +86,7 @@ std::shared_ptr<LogSink> SimTrace::MakeLogSink() { return std::make_shared<Sink>
 void SimTrace::Write(Json line) {
     if (!out_) return;
     *out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    if (!*out_ && writeError_ == 0) writeError_ = errno ? errno : EIO;
 }
 
 void SimTrace::SawLog(LogLevel level, std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/Result.h"
 #include "engine/services/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -24,11 +25,12 @@ public:
     bool Open(const std::string& where, std::string& error);
     std::ostream* stream() const { return out_; }
     bool toStandardOutput() const { return toStdout_; }
-    void Flush() {
-        if (out_) out_->flush();
-    }
+    // Writes out what is buffered and closes the file; a write that failed on the way (a full disk)
+    // is an error naming the file and `firstError`, the errno of the first failed line (0: unknown).
+    Status Close(int firstError = 0);
 
 private:
+    std::string where_;
     std::ofstream file_;
     std::ostream* out_ = nullptr;
     bool toStdout_ = false;
@@ -60,6 +62,8 @@ public:
     void WriteRider();
     void NextFrame() { ++frame_; }
     long long frame() const { return frame_; }
+    // The errno of the first line that could not be written; 0 while every line was.
+    int writeError() const { return writeError_; }
     // "frames 120, state changes 3, landings [360], grinds [2.41], crashes [\"Hit crash object.\"]"
     std::string Summary() const;
 
@@ -71,6 +75,7 @@ private:
     void SawLog(LogLevel level, std::string_view text);
 
     std::ostream* out_;
+    int writeError_ = 0;
     long long frame_ = 0;
     bool attached_ = false;
     ListenerId newController_ = 0;

@@ -11,6 +11,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +28,21 @@ namespace kt {
 namespace {
 
 enum class Transport { Stopped, Playing, Paused };
+
+// Opening the default device makes OpenAL Soft probe its back ends, and on a machine without a sound card
+// ALSA's library and OpenAL's own log print some nine lines to standard error on every start. What failed
+// is said once by our own "audio:" line instead: OpenAL's log is off unless ALSOFT_LOGLEVEL asks for it,
+// and ALSA's messages go to a handler that drops them (set through the same libasound that OpenAL loads).
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietBackendProbing() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    using SetHandler = int (*)(decltype(&DropAlsaMessage));
+    static void* const asound = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!asound) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(asound, "snd_lib_error_set_handler")))
+        set(&DropAlsaMessage);
+}
 
 // The loopback device is rendered in slices no longer than this, with streams refilled in between, so
 // a long frame cannot drain a stream's queue.
@@ -179,6 +196,7 @@ struct AudioSystem::Impl {
     void Open(Options options) {
         Close();
         opened = true;
+        QuietBackendProbing();
         if (const char* env = std::getenv("KICKTURN_AUDIO"); env && *env) {
             const std::string_view mode(env);
             if (mode == "loopback") options.loopbackOnly = true;

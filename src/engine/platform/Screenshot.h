@@ -2,9 +2,11 @@
 //
 // Encoding a 1280x720 frame as PNG takes about 100 ms, several frames' time, so the frame loop hands
 // images to a ScreenshotWriter and goes on; the worker writes them in the order given. Destroying the
-// writer waits until every image given to it is on disk.
+// writer waits until every image given to it is on disk. Every write is checked to the end (a full disk
+// fails the last blocks, not the open), and a failure names the file and the reason.
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/render/Texture.h"
 
 #include <condition_variable>
@@ -17,8 +19,8 @@
 
 namespace kt {
 
-// Writes the image's colours (alpha dropped: a window's frame is opaque) as a PNG file; false on failure.
-bool WritePng(const std::string& path, const Image& image);
+// Writes the image's colours (alpha dropped: a window's frame is opaque) as a PNG file.
+Status WritePng(const std::string& path, const Image& image);
 
 class ScreenshotWriter {
 public:
@@ -28,7 +30,7 @@ public:
     ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
 
     void Save(std::string path, Image image);
-    // Waits until every image given so far is written; returns the paths that could not be written.
+    // Waits until every image given so far is written; returns the errors of those that could not be.
     std::vector<std::string> Flush();
 
 private:

@@ -63,10 +63,20 @@ struct Window::Impl {
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     const SystemAllocations systemAllocations;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return LoadError{
-            std::string("window: no display to open a window on (") + SDL_GetError() +
-            "). Run under a desktop session, under xvfb-run, or with SDL_VIDEODRIVER=offscreen."};
+    const std::string noDisplay = "window: no display to open a window on (";
+    const std::string remedy =
+        "). Run under a desktop session, under xvfb-run, or with SDL_VIDEODRIVER=offscreen.";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return LoadError{noDisplay + SDL_GetError() + remedy};
+    // Finding no display, SDL falls back to its offscreen driver: a window nobody sees. That is only
+    // wanted when asked for by name.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!asked || std::strstr(asked, driver) == nullptr) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return LoadError{noDisplay + "none found; SDL offers only its " + driver + " driver" + remedy};
+        }
+    }
     std::unique_ptr<Window> self(new Window());
     self->impl_ = std::make_unique<Impl>();
     self->mouseIsFinger_ = options.mouseIsFinger;

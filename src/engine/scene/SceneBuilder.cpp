@@ -391,6 +391,21 @@ private:
     std::vector<std::string> building_; // the templates being built, outermost first
 };
 
+std::vector<std::pair<std::type_index, SceneBuilder::BuildCheck>>& BuildChecks() {
+    static std::vector<std::pair<std::type_index, SceneBuilder::BuildCheck>> checks;
+    return checks;
+}
+
+Status RunBuildChecks(const BuiltObjects& built) {
+    if (BuildChecks().empty()) return Success();
+    for (GameObject* object : built.all)
+        for (const auto& component : object->components())
+            for (const auto& [type, check] : BuildChecks())
+                if (std::type_index(typeid(*component)) == type)
+                    if (Status s = check(*component); !s) return s;
+    return Success();
+}
+
 } // namespace
 
 Result<BuiltObjects> SceneBuilder::Build(const JsonSource& source, const TemplateSource& templates,
@@ -400,12 +415,18 @@ Result<BuiltObjects> SceneBuilder::Build(const JsonSource& source, const Templat
     Builder builder(templates, templateName);
     FileScope scope(source);
     const bool ok = builder.BuildFile(scope, parent);
+    const Status checked = ok ? RunBuildChecks(builder.built) : Success();
     world.ResumeAwake();
-    if (!ok) {
+    if (!ok || !checked) {
         Discard(builder.built);
+        if (!checked) return checked.error();
         return LoadError{scope.reader.error().value_or(source.name() + ": does not build")};
     }
     return builder.built;
+}
+
+void SceneBuilder::AddBuildCheck(std::type_index type, BuildCheck check) {
+    BuildChecks().emplace_back(type, std::move(check));
 }
 
 void SceneBuilder::Awaken(const BuiltObjects& built) {

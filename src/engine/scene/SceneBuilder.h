@@ -19,7 +19,8 @@
 // Building happens with Awake suspended: every object is created, every field set and every reference
 // resolved first; on any problem everything built is removed again and the first problem returned.
 // The caller then awakens the objects (OnValidate, then Awake and OnEnable in hierarchy order) or
-// discards them.
+// discards them. A component type whose Awake reads a file of its own (a park) registers a build check,
+// so that a bad file fails the build here, rolled back and reported, instead of leaving an empty object.
 #pragma once
 
 #include "engine/core/Result.h"
@@ -27,10 +28,12 @@
 
 #include <functional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace kt {
 
+class Component;
 class Engine;
 class GameObject;
 class Transform;
@@ -51,6 +54,11 @@ public:
     // OnValidate of every component, then Awake and OnEnable in hierarchy order.
     static void Awaken(const BuiltObjects& built);
     static void Discard(const BuiltObjects& built);
+
+    // Runs on every component of exactly `type` once its file has built and before anything awakes
+    // (fields set, references resolved); an error fails the build. Registered before main.
+    using BuildCheck = std::function<Status(Component&)>;
+    static void AddBuildCheck(std::type_index type, BuildCheck check);
 };
 
 } // namespace kt

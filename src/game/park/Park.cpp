@@ -7,6 +7,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
 #include "engine/spline/Spline.h"
@@ -50,19 +51,34 @@ const char* LayerName(ParkMaterial material) {
 
 } // namespace
 
+Result<ParkDescription> Park::LoadDescription() const {
+    if (IsFilePath(description)) return ParkDescription::Load(description);
+    Engine& engine = Engine::Current();
+    const std::string relative = "parks/" + description + ".json";
+    return ParkDescription::Load(engine.ContentPath(relative), engine.scenes().DisplayPath(relative));
+}
+
+Status Park::Prepare() {
+    Result<ParkDescription> park = LoadDescription();
+    if (!park) return park.error();
+    Result<ParkGeometry> geometry = ParkGenerator::Build(park.value());
+    if (!geometry) return geometry.error();
+    prepared_ = Prepared{std::move(park).value(), std::move(geometry).value()};
+    return Success();
+}
+
 void Park::Awake() {
     if (description.empty()) return;
-    Result<ParkDescription> park = [&]() -> Result<ParkDescription> {
-        if (IsFilePath(description)) return ParkDescription::Load(description);
-        Engine& engine = Engine::Current();
-        const std::string relative = "parks/" + description + ".json";
-        return ParkDescription::Load(engine.ContentPath(relative), engine.scenes().DisplayPath(relative));
-    }();
-    if (!park) {
-        Log::Error(park.error().message);
-        return;
-    }
-    (void)Build(park.value());
+    // Built from a scene file, the park was prepared while the scene built (the check below); made in
+    // code, it is read now.
+    if (!prepared_)
+        if (Status s = Prepare(); !s) {
+            Log::Error(s.error().message);
+            return;
+        }
+    Prepared prepared = std::move(*prepared_);
+    prepared_.reset();
+    (void)Apply(prepared.park, std::move(prepared.geometry));
 }
 
 Status Park::Build(const ParkDescription& park) {
@@ -71,8 +87,12 @@ Status Park::Build(const ParkDescription& park) {
         Log::Error(geometry.error().message);
         return geometry.error();
     }
+    return Apply(park, std::move(geometry).value());
+}
+
+Status Park::Apply(const ParkDescription& park, ParkGeometry geometry) {
     Clear();
-    geometry_ = std::move(geometry).value();
+    geometry_ = std::move(geometry);
     if (Status made = MakeObjects(); !made) {
         Clear();
         Log::Error(made.error().message);
@@ -143,5 +163,15 @@ Status Park::MakeObjects() {
 }
 
 KT_COMPONENT(Park) { t.Field("description", &Park::description); }
+
+// A scene whose park does not load does not load: the park file is read and generated while the scene
+// builds, and its error (file, line, piece) fails the load.
+static const bool kParkBuildCheck = [] {
+    SceneBuilder::AddBuildCheck(typeid(Park), [](Component& park) {
+        auto& self = static_cast<Park&>(park);
+        return self.description.empty() ? Success() : self.Prepare();
+    });
+    return true;
+}();
 
 } // namespace kt

@@ -14,9 +14,10 @@
 //     MeshRenderer, the pieces' parts first and then the surroundings', and a ParkLod that switches
 //     the parts that have a coarse level by the camera's distance.
 // Colliders, splines and the start are made first and never depend on what is drawn: the ride is the
-// same whatever is drawn. The geometry is kept for whoever else draws the park. A bad description is logged
-// once (file, line and piece) and builds nothing; the same description always gives the same objects in the
-// same order.
+// same whatever is drawn. The geometry is kept for whoever else draws the park. In a scene file the park
+// file is read and generated while the scene builds, so a bad one fails the scene's load with its file,
+// line and piece; made in code, a bad description is logged once and builds nothing. The same
+// description always gives the same objects in the same order.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -25,6 +26,7 @@
 #include "game/park/ParkDescription.h"
 #include "game/park/ParkGeometry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ public:
     std::string description;
 
     void Awake() override;
+    // Reads and generates the described park for the next Awake; the description's error, if any.
+    Status Prepare();
 
     // Builds the park, replacing what this component built before (those objects go at the end of the
     // frame). A bad description is logged and returned, and what was built before stays.
@@ -54,12 +58,19 @@ public:
     Transform* renderRoot() const;
 
 private:
+    struct Prepared {
+        ParkDescription park;
+        ParkGeometry geometry;
+    };
+    Result<ParkDescription> LoadDescription() const;
+    Status Apply(const ParkDescription& park, ParkGeometry geometry);
     Status MakeObjects();
     // The drawn parts, under "Render", after everything the ride uses.
     void MakeRenderObjects(const ParkDescription& park);
     // Destroys what was built (at the end of the frame) and forgets the geometry.
     void Clear();
 
+    std::optional<Prepared> prepared_;
     ParkGeometry geometry_;
     bool built_ = false;
     std::vector<Ref<GameObject>> children_;

@@ -64,7 +64,7 @@ void PlayerMainController::AirborneGrounding() {
 
 void PlayerMainController::ApplyAirborneRotation() {
     Transform& t = transform();
-    Log::Error("--- ApplyAirborneRotation");
+    Log::Developer(LogLevel::Error, "--- ApplyAirborneRotation");
     nextRotation = t.rotation() * rotationInput;
     t.SetRotation(nextRotation);
 
@@ -142,7 +142,7 @@ bool PlayerMainController::LandAir() {
         return false;
     }
     Vibrate(0.25f, 0.1f);
-    Log::Error("--- Landed After Rotation");
+    Log::Developer(LogLevel::Error, "--- Landed After Rotation");
     const int r = RoundToInt(rotationThisAir / 180.0f);
     OnLand.Invoke(std::abs(r * 180), AirPeak());
     rotationThisAir = 0.0f;

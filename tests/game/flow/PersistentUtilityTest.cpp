@@ -1,6 +1,7 @@
 // The scene's settings owner: its wake-up with "MusicOff" and "Hardcore" set or absent, the first live
 // instance winning over a second one in the scene, instances destroyed or left from an unloaded scene
 // not counting as live, and the music and hardcore switches applied to the live instance.
+#include "ScratchFile.h"
 #include "TestEngine.h"
 
 #include "engine/audio/AudioSource.h"
@@ -171,11 +172,10 @@ TEST_F(SettingsOwner, DestroyedOrUnloadedInstanceIsNotLive) {
     // A scene switch destroys the old scene's owner; the new scene's own becomes the instance.
     NewEngine();
     const Owner old = MakeOwner();
-    const std::string scene = testing::TempDir() + "/kickturn-owner-" + std::to_string(::getpid()) + ".json";
-    std::ofstream(scene) << R"({"objects": [{"name": "Music", "components": [
+    const test::ScratchFile scene("kickturn-owner", R"({"objects": [{"name": "Music", "components": [
         {"type": "AudioSource", "fields": {"volume": 0.3}},
-        {"type": "PersistentUtility", "fields": {"musicSource": "Music"}}]}]})";
-    ASSERT_TRUE(engine_->scenes().LoadNow(scene).ok());
+        {"type": "PersistentUtility", "fields": {"musicSource": "Music"}}]}]})");
+    ASSERT_TRUE(engine_->scenes().LoadNow(scene.path()).ok());
     PersistentUtility* loaded = PersistentUtility::Live();
     ASSERT_NE(loaded, nullptr);
     EXPECT_NE(loaded, old.owner);

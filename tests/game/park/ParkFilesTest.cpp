@@ -3,7 +3,9 @@
 #include "TestEngine.h"
 
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/scene/JsonSource.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
 #include "game/park/Park.h"
 #include "game/park/ParkGenerator.h"
@@ -70,6 +72,25 @@ TEST(ParkFiles, BadFileIsReportedWithItsLineAndPieceAndBuildsNothing) {
         EXPECT_EQ(park->riderStart(), nullptr);
         EXPECT_TRUE(park->geometry().surfaces.empty());
     }
+}
+
+// A scene whose park does not load is a scene that does not load: its load fails with the park's own
+// error while it builds, and the scene before it stays as it was.
+TEST(ParkFiles, SceneWhoseParkDoesNotLoadIsNotLoaded) {
+    Engine engine(test::Options());
+    ASSERT_TRUE(engine.scenes().LoadNow("load_base").ok());
+    ScopedLogCapture log;
+    const Status loaded = engine.scenes().LoadNow("bad_park");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(
+        loaded.error().message,
+        "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
+        "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, bin)");
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(engine.world().Find("Crowd"), nullptr);
+    EXPECT_EQ(engine.world().Find("Park"), nullptr);
+    EXPECT_NE(engine.world().Find("Sign"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "load_base");
 }
 
 TEST(ParkFiles, DescriptionFromCodeIsCheckedBeforeBuilding) {

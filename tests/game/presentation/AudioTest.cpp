@@ -7,6 +7,8 @@
 // music comes from the scene objects below: the same objects as the "Park" scene's music.
 #include "game/skater/RiderTestWorld.h"
 
+#include "ScratchFile.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tweens.h"
@@ -37,11 +39,6 @@ constexpr const char* kLevelMusic = R"([
 ])";
 
 using Json = nlohmann::ordered_json;
-
-std::string TempFile(const std::string& name) {
-    return testing::TempDir() + "/kickturn-audio-" + std::to_string(::getpid()) + "-" + name + ".json";
-}
-void Write(const std::string& path, const Json& json) { std::ofstream(path) << json.dump(2); }
 
 // The game's rider template, audio wiring included.
 const std::string& RiderTemplate() {
@@ -295,15 +292,15 @@ TEST_F(RiderAudio, LoopsFollowTheSpeedFraction) {
 
 class LevelMusic : public RiderAudio {
 protected:
+    const test::ScratchFile levelFile_{"kickturn-audio-level"};
+
     // A level: the music objects and a rider from the template, loaded as a scene; one frame run.
     PMC* LoadLevel(bool withMusic = true) {
         Json scene;
         scene["objects"] = withMusic ? Json::parse(kLevelMusic) : Json::array();
         scene["objects"].push_back(
             {{"template", RiderTemplate()}, {"name", "Rider"}, {"position", {0, 50, 0}}});
-        const std::string file = TempFile("level");
-        Write(file, scene);
-        const Status loaded = engine().scenes().LoadNow(file);
+        const Status loaded = engine().scenes().LoadNow(levelFile_.Write(scene.dump(2)));
         EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
         Step();
         PMC* rider = PMC::LatestInstance.Get();

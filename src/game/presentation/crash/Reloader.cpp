@@ -49,7 +49,7 @@ void Reloader::Update() {
 }
 
 void Reloader::Reset() {
-    Log::Error("--- Reaload");
+    Log::Developer(LogLevel::Error, "--- Reaload");
     // Only the fluent library's tweens: the interface's hashtable tweens are another domain.
     Tweens::KillAll(false);
     // Destruction waits for the end of the frame, so spawning first changes nothing that anyone sees,

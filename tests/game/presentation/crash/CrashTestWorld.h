@@ -6,6 +6,8 @@
 
 #include "game/skater/RiderTestWorld.h"
 
+#include "ScratchFile.h"
+
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
@@ -41,7 +43,7 @@ protected:
     // handler and sensor): these tests build small ones of their own around each case. Written once
     // per test process.
     static const std::string& BareRiderTemplate() {
-        static const std::string path = [] {
+        static const test::ScratchFile file("kickturn-bare-rider", [] {
             using Json = nlohmann::ordered_json;
             Json rider =
                 Json::parse(std::ifstream(ridertest::GameContent().contentDir + "/templates/rider.json"));
@@ -57,12 +59,9 @@ protected:
                 if (c.value("name", "") != "Model" && c.value("name", "") != "Sensor") children.push_back(c);
             root["components"] = components;
             root["children"] = children;
-            const std::string file =
-                testing::TempDir() + "/kickturn-bare-rider-" + std::to_string(::getpid()) + ".json";
-            std::ofstream(file) << rider.dump(2);
-            return file;
-        }();
-        return path;
+            return rider.dump(2);
+        }());
+        return file.path();
     }
 
     PMC* Spawn(glm::vec3 position, glm::quat rotation = ridertest::kIdentityRotation) {

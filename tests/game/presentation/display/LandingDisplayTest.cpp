@@ -4,6 +4,8 @@
 // and drawing headless.
 #include "game/presentation/display/AirRotationDisplay.h"
 
+#include "ScratchFile.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Find.h"
 #include "engine/render/Renderer.h"
@@ -280,13 +282,6 @@ Json PanelSnippet() {
     return Json::parse(std::ifstream(path))["objects"][0];
 }
 
-std::string WriteScene(const Json& scene, const std::string& name) {
-    const std::string file =
-        testing::TempDir() + "/kickturn-landing-display-" + std::to_string(::getpid()) + "-" + name + ".json";
-    std::ofstream(file) << scene.dump(2);
-    return file;
-}
-
 TEST_F(LandingDisplay, PanelLoadsFromSceneDataAndDrawsItsVerdict) {
     const Json snippet = PanelSnippet();
     ASSERT_EQ(snippet["name"], "Landing Display");
@@ -299,10 +294,9 @@ TEST_F(LandingDisplay, PanelLoadsFromSceneDataAndDrawsItsVerdict) {
             Json::array({Json{{"name", "Level"}, {"components", {{{"type", "CheckLC"}}}}},
                          Json{{"template", "rider"}, {"name", "Rider"}, {"position", {0, 1, 0}}},
                          inline_ ? snippet : Json{{"template", kPanelTemplate}}});
-        const std::string file = testing::TempDir() + "/kickturn-landing-display-" +
-                                 std::to_string(::getpid()) + (inline_ ? "-inline" : "-template") + ".json";
-        std::ofstream(file) << scene.dump(2);
-        const Status loaded = engine().scenes().LoadNow(file);
+        const test::ScratchFile file(
+            std::string("kickturn-landing-display-") + (inline_ ? "inline" : "template"), scene.dump(2));
+        const Status loaded = engine().scenes().LoadNow(file.path());
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
         Plane();
         engine().Service<Renderer>().SetDrawableSize({1920, 1080});
@@ -354,7 +348,8 @@ TEST_F(LandingDisplay, PanelLoadsFromSceneDataAndDrawsItsVerdict) {
 TEST_F(LandingDisplay, PanelSnippetLoadsIntoThePark) {
     Json park = Json::parse(std::ifstream(GameContent().contentDir + "/scenes/Park.json"));
     park["objects"].push_back(Json{{"name", "Level"}, {"components", {{{"type", "CheckLC"}}}}});
-    const Status loaded = engine().scenes().LoadNow(WriteScene(park, "park"));
+    const test::ScratchFile file("kickturn-landing-display-park", park.dump(2));
+    const Status loaded = engine().scenes().LoadNow(file.path());
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     Step();
     const Panel p = PanelOf(FindObjectOfType<AirRotationDisplay>());

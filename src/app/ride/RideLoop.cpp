@@ -1,0 +1,175 @@
+#include "app/ride/RideLoop.h"
+
+#include "engine/core/Engine.h"
+#include "engine/input/ActionMap.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/DataDir.h"
+#include "engine/services/Log.h"
+#include "engine/services/SettingsStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace kt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The content every ride needs whatever its scene: a broken action map would leave the rider without
+// controls (and its script's actions unknown), a broken layer list would put the park's surfaces on no
+// layer. The scene's own files are checked by its load. The engine and its input layer read both files
+// too but only log what is wrong, so they are read here again, refusing any error; where the engine
+// comes to report its content's errors itself, this is the place to ask it instead.
+Status CheckContent(Engine& engine) {
+    const std::string actions = "input/actions.json";
+    if (auto map = ActionMap::Load(engine.ContentPath(actions), engine.scenes().DisplayPath(actions)); !map)
+        return map.error();
+    if (auto layers = Layers::Load(engine.ContentPath("layers.json")); !layers) return layers.error();
+    return Success();
+}
+
+// A scene name that is neither in the build list nor a file: the message lists the names there are.
+std::optional<std::string> UnknownScene(Engine& engine, const std::string& scene) {
+    const SceneManager& scenes = engine.scenes();
+    std::error_code ignored;
+    if (scenes.BuildIndexOf(scene) >= 0 || fs::exists(scene, ignored) ||
+        fs::exists(engine.ContentPath("scenes/" + scene + ".json"), ignored))
+        return std::nullopt;
+    std::string names;
+    for (const std::string& name : scenes.buildList())
+        names += (names.empty() ? "" : ", ") + name;
+    if (names.empty())
+        return "no scene named '" + scene + "', and " + scenes.DisplayPath("build.json") + " lists none";
+    return "no scene named '" + scene + "'; the scenes are " + names + " (" +
+           scenes.DisplayPath("build.json") + "), or give a scene file";
+}
+
+} // namespace
+
+Status CheckOutputPath(const std::string& path, const std::string& what) {
+    std::error_code ignored;
+    const bool existed = fs::exists(path, ignored);
+    // Opened to append, so that a file already there is left as it is until the ride writes it.
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) return LoadError{path + ": cannot write " + what + " (" + std::strerror(errno) + ")"};
+    probe.close();
+    if (!existed) fs::remove(path, ignored);
+    return Success();
+}
+
+RideLoop::RideLoop(RideOptions options) : options_(std::move(options)) {}
+
+RideLoop::~RideLoop() = default;
+
+bool RideLoop::Fail(int exitCode, const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return EndWith(exitCode);
+}
+
+bool RideLoop::EndWith(int exitCode) {
+    if (exitCode_ == 0) exitCode_ = exitCode;
+    return false;
+}
+
+int RideLoop::Abort(int exitCode, const std::string& message) {
+    if (!message.empty()) Fail(exitCode, message);
+    EndWith(exitCode);
+    return Finish();
+}
+
+bool RideLoop::CheckOutputs() {
+    if (std::string error; !output_.Open(options_.trace, error)) return Fail(1, error);
+    trace_.emplace(output_.stream());
+    if (!options_.record.empty())
+        if (Status s = CheckOutputPath(options_.record, "the recording"); !s)
+            return Fail(1, s.error().message);
+    // A scripted ride gets a fresh data folder unless told otherwise: a replay never changes the
+    // player's own settings.
+    dataDir_ = options_.dataDir;
+    if (dataDir_.empty() && scripted()) {
+        temp_.emplace("kickturn-ride");
+        dataDir_ = temp_->path();
+        if (dataDir_.empty()) return Fail(1, "cannot make a temporary data folder");
+    }
+    if (dataDir_.empty()) dataDir_ = UserDataDir();
+    return true;
+}
+
+bool RideLoop::Start() {
+    EngineOptions engineOptions;
+    engineOptions.dataDir = dataDir_;
+    engine_ = std::make_unique<Engine>(engineOptions);
+    if (Status content = CheckContent(*engine_); !content) return Fail(2, content.error().message);
+    if (auto unknown = UnknownScene(*engine_, options_.scene)) return Fail(2, *unknown);
+    if (scripted()) {
+        Result<SimScript> script =
+            LoadSimScript(options_.script, engine_->Service<InputSystem>().actionMap());
+        if (!script) return Fail(2, script.error().message);
+        script_.emplace(std::move(script).value());
+        player_.emplace(*script_);
+    }
+    return true;
+}
+
+bool RideLoop::Load() {
+    if (options_.problemsToConsole) problems_.emplace(std::make_shared<ProblemConsoleSink>());
+    traceSink_.emplace(trace_->MakeLogSink());
+    // Opened now rather than by the first reader, so that a store that cannot keep settings says so
+    // (on the console, above) before the ride.
+    SettingsStore& settings = engine_->settings();
+    if (player_) player_->WriteSettings(settings);
+    if (!options_.record.empty()) recorder_.ReadSettings(settings);
+
+    trace_->Attach();
+    if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)
+        return Fail(2, loaded.error().message);
+    loaded_ = true;
+    return true;
+}
+
+bool RideLoop::Continues() const {
+    if (!loaded_ || exitCode_ != 0 || engine_->quitRequested()) return false;
+    if (options_.frames > 0 && frame() >= options_.frames) return false;
+    return !player_ || !player_->done();
+}
+
+bool RideLoop::Step(double wallSeconds) {
+    double dt = wallSeconds;
+    if (player_) {
+        Result<double> next = player_->Next(Input::GetScriptedDevice());
+        if (!next) return Fail(2, next.error().message);
+        dt = next.value();
+    }
+    lastDt_ = dt;
+    engine_->Frame(dt);
+    trace_->WriteRider();
+    trace_->NextFrame();
+    if (!options_.record.empty())
+        recorder_.AddFrame(dt, engine_->Service<InputSystem>().GetPlayer(0).CaptureFrame());
+    return true;
+}
+
+int RideLoop::Finish() {
+    traceSink_.reset();
+    if (trace_) trace_->Detach();
+    if (loaded_ && !options_.record.empty())
+        if (Status saved = recorder_.Save(options_.record); !saved) Fail(1, saved.error().message);
+    if (loaded_ && scripted()) {
+        std::FILE* summaryOut = output_.toStandardOutput() ? stderr : stdout;
+        std::fprintf(summaryOut, "%s\n", trace_->Summary().c_str());
+        if (std::fflush(summaryOut) != 0)
+            Fail(1, std::string("cannot write the summary: ") + std::strerror(errno));
+    }
+    if (Status closed = output_.Close(trace_ ? trace_->writeError() : 0); !closed)
+        Fail(1, closed.error().message);
+    return exitCode_;
+}
+
+} // namespace kt
