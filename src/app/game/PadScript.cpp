@@ -3,6 +3,8 @@
 #include "engine/platform/VirtualPad.h"
 #include "engine/scene/JsonSource.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace kt {

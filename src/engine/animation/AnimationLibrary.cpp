@@ -4,6 +4,8 @@
 #include "engine/math/Math.h"
 #include "engine/scene/SceneManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <initializer_list>
 #include <map>

@@ -2,6 +2,8 @@
 
 #include "engine/scene/JsonSource.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <initializer_list>
 

@@ -4,6 +4,8 @@
 #include "engine/scene/Layers.h"
 #include "engine/services/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <filesystem>
 

@@ -4,6 +4,8 @@
 #include "engine/scene/JsonSource.h"
 #include "engine/services/Log.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kt {
 
 Layers::Layers() { names_[0] = "Default"; }

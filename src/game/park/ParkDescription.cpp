@@ -2,6 +2,8 @@
 
 #include "game/park/ParkChecks.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 #include <set>

@@ -3,10 +3,15 @@
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Color.h"
 #include "engine/math/Math.h"
+#include "engine/scene/DataEvent.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
 
 #include <gtest/gtest.h>
 
