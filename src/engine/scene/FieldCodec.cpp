@@ -26,11 +26,14 @@ bool ReadBool(const Json& j, bool& out, FieldReader& r) {
 }
 
 bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldReader& r) {
+    // The type's own range, in the words of a declared one: "128 is outside -128 to 127".
+    const auto outside = [&] {
+        return r.Fail(j.dump() + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+    };
     if (j.is_number_integer()) {
-        if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(max))
-            return r.Fail("the value " + j.dump() + " is out of range");
+        if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(max)) return outside();
         const int64_t v = j.get<int64_t>();
-        if (v < min || v > max) return r.Fail("the value " + j.dump() + " is out of range");
+        if (v < min || v > max) return outside();
         out = v;
         return true;
     }
@@ -39,8 +42,7 @@ bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldRea
         if (std::floor(d) != d) return r.Fail("expected a whole number, got " + j.dump());
         // Compared against max + 1: a 64-bit max rounds up to 2^63 as a double, and casting 2^63 back
         // to an integer is undefined.
-        if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0)
-            return r.Fail("the value " + j.dump() + " is out of range");
+        if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0) return outside();
         out = static_cast<int64_t>(d);
         return true;
     }

@@ -1,5 +1,6 @@
 // Reading each kind of field from a scene file, and refusing values that do not fit their field.
 #include "TestEngine.h"
+#include "engine/scene/InlineScene.h"
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -147,13 +148,7 @@ protected:
             R"({"objects": [{"name": "Ramp", "children": [{"name": "Coping", "components": [{"type": "LoadTarget"}]}]},)"
             R"( {"name": "Rider", "components": [{"type": "LoadKinds", "fields": )" +
             fields + "}]}]}";
-        auto source = JsonSource::Parse(text, "inline.json");
-        if (!source) return source.error().message;
-        auto built = SceneBuilder::Build(
-            source.value(), [this](const std::string& name) { return engine.scenes().GetTemplate(name); });
-        if (!built) return built.error().message;
-        SceneBuilder::Discard(built.value());
-        return "";
+        return test::SceneRefusal(engine, text, "inline.json");
     }
 
     Engine engine{test::Options()};
@@ -237,11 +232,12 @@ TEST_F(LoadFields, ValuesThatDoNotFitAreRefusedAndNothingStays) {
     const Case cases[] = {
         {R"({"count": 2.5})", "field 'count': expected a whole number, got 2.5"},
         {R"({"count": "3"})", "field 'count': expected a whole number, got a string"},
-        {R"({"count": 3000000000})", "field 'count': the value 3000000000 is out of range"},
-        {R"({"count": -3000000000})", "field 'count': the value -3000000000 is out of range"},
-        {R"({"small": 128})", "field 'small': the value 128 is out of range"},
-        {R"({"wide": -1})", "field 'wide': the value -1 is out of range"},
-        {R"({"big": 9223372036854775808.0})", "field 'big': the value 9.223372036854776e+18 is out of range"},
+        {R"({"count": 3000000000})", "field 'count': 3000000000 is outside -2147483648 to 2147483647"},
+        {R"({"count": -3000000000})", "field 'count': -3000000000 is outside -2147483648 to 2147483647"},
+        {R"({"small": 128})", "field 'small': 128 is outside -128 to 127"},
+        {R"({"wide": -1})", "field 'wide': -1 is outside 0 to 4294967295"},
+        {R"({"big": 9223372036854775808.0})", "field 'big': 9.223372036854776e+18 is outside "
+                                              "-9223372036854775808 to 9223372036854775807"},
         {R"({"flag": 1})", "field 'flag': expected a bool, got a number"},
         {R"({"speed": "fast"})", "field 'speed': expected a number, got a string"},
         {R"({"stance": "Sideways"})",
