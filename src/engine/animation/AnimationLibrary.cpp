@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Math.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/SceneManager.h"
 
 #include <nlohmann/json.hpp>
@@ -17,68 +18,45 @@ namespace kt {
 
 namespace {
 
-// Reads one data file, remembering the first problem with its place: "file:line: entry: problem".
+// Reads one data file through the shared reader, naming each value by its pointer and its entry
+// ("layer 'Base' state 'Idle'"): "file:line: entry: problem".
 class Reader {
 public:
-    explicit Reader(const JsonSource& source) : source_(source) {}
+    explicit Reader(const JsonSource& source) : r_(source) {}
 
     bool Fail(const std::string& pointer, const std::string& entry, const std::string& problem) {
-        if (!error_) error_ = source_.Where(pointer) + ": " + (entry.empty() ? "" : entry + ": ") + problem;
-        return false;
+        return At(pointer, entry).Fail(problem);
     }
-    LoadError error() const { return LoadError{error_.value_or(source_.name() + ": does not load")}; }
+    LoadError error() const { return r_.Error(); }
 
     bool Object(const Json& j, const std::string& pointer, const std::string& entry,
-                std::initializer_list<const char*> keys) {
-        if (!j.is_object()) return Fail(pointer, entry, "expected an object, got " + JsonTypeName(j));
-        for (const auto& [key, value] : j.items()) {
-            bool known = false;
-            for (const char* k : keys)
-                known = known || key == k;
-            if (!known) {
-                std::string list;
-                for (const char* k : keys)
-                    list += (list.empty() ? "" : ", ") + std::string(k);
-                return Fail(pointer + "/" + JsonPointerEscape(key), entry,
-                            "unknown key '" + key + "' (expected " + list + ")");
-            }
-        }
-        return true;
+                std::initializer_list<std::string_view> keys) {
+        return At(pointer, entry).Object(j, keys);
     }
     bool Number(const Json& j, const std::string& pointer, const std::string& entry, float& out) {
-        if (!j.is_number()) return Fail(pointer, entry, "expected a number, got " + JsonTypeName(j));
-        const double v = j.get<double>();
-        if (!std::isfinite(v) || std::abs(v) > 1e30)
-            return Fail(pointer, entry, "the number is out of range");
-        out = static_cast<float>(v);
-        return true;
+        return At(pointer, entry).Float(j, out);
     }
     bool Integer(const Json& j, const std::string& pointer, const std::string& entry, int& out) {
-        if (!j.is_number_integer() && !j.is_number_unsigned())
-            return Fail(pointer, entry, "expected a whole number, got " + JsonTypeName(j));
-        const double v = j.get<double>();
-        if (v < -2147483648.0 || v > 2147483647.0) return Fail(pointer, entry, "the number is out of range");
-        out = j.get<int>();
-        return true;
+        return At(pointer, entry).Int(j, out);
     }
     bool Bool(const Json& j, const std::string& pointer, const std::string& entry, bool& out) {
-        if (!j.is_boolean()) return Fail(pointer, entry, "expected true or false, got " + JsonTypeName(j));
-        out = j.get<bool>();
-        return true;
+        return At(pointer, entry).Bool(j, out);
     }
     bool String(const Json& j, const std::string& pointer, const std::string& entry, std::string& out) {
-        if (!j.is_string()) return Fail(pointer, entry, "expected a string, got " + JsonTypeName(j));
-        out = j.get<std::string>();
-        return true;
+        return At(pointer, entry).String(j, out);
     }
     bool List(const Json& j, const std::string& pointer, const std::string& entry) {
-        if (!j.is_array()) return Fail(pointer, entry, "expected a list, got " + JsonTypeName(j));
-        return true;
+        return At(pointer, entry).List(j);
     }
 
 private:
-    const JsonSource& source_;
-    std::optional<std::string> error_;
+    FieldReader& At(const std::string& pointer, const std::string& entry) {
+        r_.SetPointer(pointer);
+        r_.SetSubject(entry);
+        return r_;
+    }
+
+    FieldReader r_;
 };
 
 // A number as a person would write it: 0.2, not 0.200000.

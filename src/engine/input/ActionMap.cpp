@@ -1,5 +1,6 @@
 #include "engine/input/ActionMap.h"
 
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/JsonSource.h"
 
 #include <nlohmann/json.hpp>
@@ -96,31 +97,47 @@ public:
     }
 
 private:
+    // Every problem is kept (the map loads partly), so each is phrased by a reader of its own, at
+    // `pointer`, about `subject` ("action 'Steer' field 'deadZone'").
+    FieldReader At(const std::string& pointer, std::string subject = {}) const {
+        FieldReader r(src_);
+        r.SetPointer(pointer);
+        r.SetSubject(std::move(subject));
+        return r;
+    }
+    bool Keep(const FieldReader& r) {
+        if (r.failed()) errors_.push_back(r.Error());
+        return !r.failed();
+    }
     void Fail(const std::string& pointer, const std::string& message) {
-        errors_.push_back(LoadError{src_.Where(pointer) + ": " + message});
+        FieldReader r = At(pointer);
+        r.Fail(message);
+        Keep(r);
     }
 
     bool ExpectList(const std::string& pointer, const std::string& label, const Json& value) {
-        if (value.is_array()) return true;
-        Fail(pointer, label + ": expected a list, got " + JsonTypeName(value));
-        return false;
+        FieldReader r = At(pointer, label);
+        return r.List(value) || Keep(r);
     }
 
-    // A string field that must be present; reports and returns nullopt otherwise.
+    // The name `value` of the entry's `field`; reports and returns nullopt when it is none.
+    std::optional<std::string> NameAt(const Json& value, const std::string& pointer, const std::string& label,
+                                      std::string_view field) {
+        FieldReader r = At(pointer, label + " field " + Quoted(field));
+        std::string name;
+        if (r.Name(value, name)) return name;
+        Keep(r);
+        return std::nullopt;
+    }
+
+    // A name field that must be present; reports and returns nullopt otherwise.
     std::optional<std::string> RequiredString(const Json& entry, const std::string& pointer,
                                               const std::string& label, std::string_view field) {
-        const auto it = entry.find(field);
-        if (it == entry.end()) {
-            Fail(pointer, label + ": missing field " + Quoted(field));
-            return std::nullopt;
-        }
-        if (!it->is_string() || it->get<std::string>().empty()) {
-            Fail(pointer + "/" + std::string(field),
-                 label + " field " + Quoted(field) + ": expected a name, got " +
-                     (it->is_string() ? "an empty string" : JsonTypeName(*it)));
-            return std::nullopt;
-        }
-        return it->get<std::string>();
+        FieldReader r = At(pointer, label);
+        const Json* value = r.Required(entry, field);
+        if (value) return NameAt(*value, pointer + "/" + std::string(field), label, field);
+        Keep(r);
+        return std::nullopt;
     }
 
     void ReadActions(const Json& list) {
@@ -158,43 +175,29 @@ private:
                  label + " field 'kind': expected \"button\" or \"axis\", got " + kind->dump());
             return;
         }
+        // Units per second: beyond a million the smoothing is instant anyway.
+        static const FieldRange kRate{0.0, 1e6, "per second"};
         for (const auto& [field, value] : entry.items()) {
-            const std::string at = pointer + "/" + JsonPointerEscape(field);
-            const std::string fieldLabel = label + " field " + Quoted(field);
             if (field == "name" || field == "kind") continue;
-            const bool tuning =
-                field == "deadZone" || field == "sensitivity" || field == "gravity" || field == "snap";
-            if (!tuning) {
-                Fail(at, fieldLabel + ": unknown field");
-                continue;
-            }
-            if (action.kind != ActionKind::Axis) {
-                Fail(at, fieldLabel + ": applies to axes only");
-                continue;
-            }
-            if (field == "snap") {
-                if (value.is_boolean())
-                    action.tuning.snap = value.get<bool>();
-                else
-                    Fail(at, fieldLabel + ": expected a bool, got " + JsonTypeName(value));
-                continue;
-            }
-            if (!value.is_number()) {
-                Fail(at, fieldLabel + ": expected a number, got " + JsonTypeName(value));
-                continue;
-            }
-            const float number = value.get<float>();
-            if (field == "deadZone") {
-                if (number >= 0.0f && number < 1.0f)
-                    action.tuning.deadZone = number;
-                else
-                    Fail(at, fieldLabel + ": expected a number from 0 up to (not including) 1, got " +
-                                 value.dump());
-            } else if (number >= 0.0f) {
-                (field == "sensitivity" ? action.tuning.sensitivity : action.tuning.gravity) = number;
+            FieldReader r = At(pointer + "/" + JsonPointerEscape(field), label + " field " + Quoted(field));
+            if (field != "deadZone" && field != "sensitivity" && field != "gravity" && field != "snap") {
+                r.Fail("unknown field");
+            } else if (action.kind != ActionKind::Axis) {
+                r.Fail("applies to axes only");
+            } else if (field == "snap") {
+                r.Bool(value, action.tuning.snap);
+            } else if (field == "deadZone") {
+                float deadZone = 0.0f;
+                // Up to, not including, 1: the rest of the range is rescaled to 0..1.
+                if (r.Float(value, deadZone) && !(deadZone >= 0.0f && deadZone < 1.0f))
+                    r.Fail(NumberText(value.get<double>()) + " is outside 0 up to (not including) 1");
+                else if (!r.failed())
+                    action.tuning.deadZone = deadZone;
             } else {
-                Fail(at, fieldLabel + ": expected a number of 0 or more, got " + value.dump());
+                r.Float(value, field == "sensitivity" ? action.tuning.sensitivity : action.tuning.gravity,
+                        &kRate);
             }
+            Keep(r);
         }
         map_.AddAction(std::move(action));
     }
@@ -210,12 +213,9 @@ private:
     std::optional<Element> ButtonNamed(const DeviceSection& section, const Json& value,
                                        const std::string& pointer, const std::string& label,
                                        std::string_view field) {
-        if (!value.is_string() || value.get<std::string>().empty()) {
-            Fail(pointer, label + " field " + Quoted(field) + ": expected a name, got " +
-                              (value.is_string() ? "an empty string" : JsonTypeName(value)));
-            return std::nullopt;
-        }
-        const std::string name = value.get<std::string>();
+        const auto named = NameAt(value, pointer, label, field);
+        if (!named) return std::nullopt;
+        const std::string& name = *named;
         Element element;
         if (section.key == "keyboard") {
             const auto key = KeyFromName(name);
@@ -341,14 +341,9 @@ private:
 
         // An analog element: a pad axis, a custom axis or a custom stick.
         const std::string field = hasAxis ? "axis" : "stick";
-        const Json& nameValue = entry[field];
-        if (!nameValue.is_string() || nameValue.get<std::string>().empty()) {
-            Fail(pointer + "/" + field,
-                 label + " field " + Quoted(field) + ": expected a name, got " +
-                     (nameValue.is_string() ? "an empty string" : JsonTypeName(nameValue)));
-            return;
-        }
-        const std::string name = nameValue.get<std::string>();
+        const auto named = NameAt(entry[field], pointer + "/" + field, label, field);
+        if (!named) return;
+        const std::string& name = *named;
         if (section.key == "joystick") {
             const auto axis = PadAxisFromName(name);
             if (!axis) {

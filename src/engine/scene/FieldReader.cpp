@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kt {
 
@@ -22,9 +23,16 @@ FieldReader::Scope::~Scope() {
     reader_.path_.resize(pathLength_);
 }
 
+FieldReader::Subject::Subject(FieldReader& reader, std::string subject)
+    : reader_(reader), previous_(std::exchange(reader.subject_, std::move(subject))) {}
+
+FieldReader::Subject::~Subject() { reader_.subject_ = std::move(previous_); }
+
 std::string FieldReader::Where() const {
     std::string where = source_->Where(pointer_);
-    if (!subject_.empty()) {
+    // A whole record read on its own (an asset file) is "field ''" until a field is named inside it.
+    const bool wholeRecord = path_.empty() && subject_ == "field ''";
+    if (!subject_.empty() && !wholeRecord) {
         where += ": ";
         where += subject_;
         if (!path_.empty()) {

@@ -61,6 +61,18 @@ public:
         size_t pointerLength_;
         size_t pathLength_;
     };
+    // Sets the subject while it lives (an entry of a list: "action 'Jump'"), then restores it.
+    class Subject {
+    public:
+        Subject(FieldReader& reader, std::string subject);
+        ~Subject();
+        Subject(const Subject&) = delete;
+        Subject& operator=(const Subject&) = delete;
+
+    private:
+        FieldReader& reader_;
+        std::string previous_;
+    };
     void SetPointer(std::string pointer) { pointer_ = std::move(pointer); }
     const std::string& pointer() const { return pointer_; }
 

@@ -63,6 +63,24 @@ TEST(ActionMap, BadEntriesAreRefusedWithFileLineAndEntry) {
          "inline.json:1: action 'Pump': declared twice"},
         {R"({"actions": [{"name": "Pump", "kind": "button", "deadZone": 0.1}]})",
          "inline.json:1: action 'Pump' field 'deadZone': applies to axes only"},
+        // Each value's type, presence and range, in the words of every other loader.
+        {"{\"actions\": [\n{\"kind\": \"button\"}]}", "inline.json:2: action 0: missing key 'name'"},
+        {"{\"actions\": [\n{\"name\": 3, \"kind\": \"button\"}]}",
+         "inline.json:2: action 0 field 'name': expected a name, got a number"},
+        {"{\"actions\": [\n{\"name\": \"\", \"kind\": \"button\"}]}",
+         "inline.json:2: action 0 field 'name': expected a name, got an empty string"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"sensitivity\": \"fast\"}]}",
+         "inline.json:2: action 'Steer' field 'sensitivity': expected a number, got a string"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"gravity\": -3}]}",
+         "inline.json:2: action 'Steer' field 'gravity': -3 is outside 0 to 1000000 per second"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"snap\": 1}]}",
+         "inline.json:2: action 'Steer' field 'snap': expected a bool, got a number"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"deadZone\": 1e39}]}",
+         "inline.json:2: action 'Steer' field 'deadZone': 1e+39 is too large for a float"},
+        {actions + "\n\"keyboard\": {}}",
+         "inline.json:2: section 'keyboard': expected a list, got an object"},
+        {actions + "\"keyboard\": [\n{\"key\": \"Space\"}]}",
+         "inline.json:2: keyboard binding: missing key 'action'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,8 +111,8 @@ TEST(ActionMap, TheLayerRunsWithTheBindingsThatLoaded) {
     for (const auto& entry : log.entries())
         if (entry.level == LogLevel::Error) errors.push_back(entry.text);
     const std::vector<std::string> expected = {
-        "data/input/partly_bad.json:4: action 'Steer' field 'deadZone': expected a number from 0 up to (not "
-        "including) 1, got 1.5",
+        "data/input/partly_bad.json:4: action 'Steer' field 'deadZone': 1.5 is outside 0 up to (not "
+        "including) 1",
         "data/input/partly_bad.json:7: keyboard binding for 'Pump': unknown key 'Spacebar'",
         "data/input/partly_bad.json:9: keyboard binding: unknown action 'Jump'",
         "data/input/partly_bad.json:10: keyboard binding for 'Steer': 'Steer' is an axis; bind an axis, or a "

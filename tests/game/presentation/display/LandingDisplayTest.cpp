@@ -20,6 +20,7 @@
 
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace kt::ridertest {
 namespace {
