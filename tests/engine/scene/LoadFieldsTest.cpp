@@ -249,6 +249,13 @@ TEST_F(LoadFields, ValuesThatDoNotFitAreRefusedAndNothingStays) {
         {R"({"offset3": [1, 2]})", "field 'offset3': expected a list of 3 numbers, got a list of 2"},
         {R"({"offset3": [1, "2", 3]})", "field 'offset3[1]': expected a number, got a string"},
         {R"({"turn": [0, 0, 0, 0]})", "field 'turn': a rotation must not be zero"},
+        // A value a float would store as infinity, in every kind made of floats.
+        {R"({"speed": 1e39})", "field 'speed': 1e+39 is too large for a float"},
+        {R"({"offset2": [0, -1e39]})", "field 'offset2[1]': -1e+39 is too large for a float"},
+        {R"({"turn": [0, 0, 1e39, 1]})", "field 'turn[2]': 1e+39 is too large for a float"},
+        {R"({"tilt": {"euler": [1e39, 0, 0]}})", "field 'tilt[0]': 1e+39 is too large for a float"},
+        {R"({"tint": [1, 1e39, 1]})", "field 'tint[1]': 1e+39 is too large for a float"},
+        {R"({"curve": [[0, 1], [1, 1e39]]})", "field 'curve[1][1]': 1e+39 is too large for a float"},
         {R"({"tilt": {"euler": [0, 90]}})", "field 'tilt': expected a list of 3 numbers, got a list of 2"},
         {R"({"tint": "#GG0000"})",
          "field 'tint': expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"#GG0000\""},
