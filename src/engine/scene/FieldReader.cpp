@@ -177,6 +177,10 @@ bool FieldReader::Object(const Json& j, std::initializer_list<std::string_view> 
 }
 
 const Json* FieldReader::Required(const Json& j, std::string_view key) {
+    if (!j.is_object()) {
+        Expected("an object", j);
+        return nullptr;
+    }
     if (const auto it = j.find(key); it != j.end()) return &*it;
     Fail("missing key '" + std::string(key) + "'");
     return nullptr;
