@@ -456,7 +456,7 @@ private:
                 std::find(form.settings.begin(), form.settings.end(), setting) != form.settings.end() &&
                 (setting == "component" ? isAxis : !isAxis);
             if (!entry.contains(setting) || takes) continue;
-            Fail(entry.contains(setting) ? pointer + "/" + std::string(setting) : pointer,
+            Fail(pointer + "/" + std::string(setting),
                  label + ": " + Quoted(setting) + " does not apply to " + form.what(isAxis));
             return;
         }

@@ -18,6 +18,8 @@
 #include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,8 +142,12 @@ std::vector<double> NumbersOf(void* value, const FieldType& type) {
     case FieldKind::Float: return {*static_cast<float*>(value)};
     case FieldKind::Double: return {*static_cast<double*>(value)};
     case FieldKind::Integer:
-        // Integer fields with ranges here are ints.
-        return {static_cast<double>(*static_cast<int*>(value))};
+        // Told apart by their stored range; other widths have no ranged field yet.
+        if (type.max == std::numeric_limits<int>::max())
+            return {static_cast<double>(*static_cast<int*>(value))};
+        if (type.max == std::numeric_limits<int64_t>::max())
+            return {static_cast<double>(*static_cast<int64_t*>(value))};
+        return {};
     case FieldKind::Vec2: return {static_cast<glm::vec2*>(value)->x, static_cast<glm::vec2*>(value)->y};
     case FieldKind::Vec3: {
         const glm::vec3 v = *static_cast<glm::vec3*>(value);
