@@ -182,8 +182,10 @@ const Json* FieldReader::Required(const Json& j, std::string_view key) {
         return nullptr;
     }
     if (const auto it = j.find(key); it != j.end()) return &*it;
-    Fail("missing key '" + std::string(key) + "'");
+    Missing(key);
     return nullptr;
 }
+
+bool FieldReader::Missing(std::string_view key) { return Fail("missing key '" + std::string(key) + "'"); }
 
 } // namespace kt

@@ -107,6 +107,8 @@ public:
     bool Object(const Json& j, std::initializer_list<std::string_view> keys);
     // The value of `key` in the object `j`, or nullptr after reporting "missing key 'key'".
     const Json* Required(const Json& j, std::string_view key);
+    // Reports "missing key 'key'"; false.
+    bool Missing(std::string_view key);
     // Checks a number read from data against a declared range: "-1000000 is outside 0.1 to 100 m/s".
     bool InRange(double value, const FieldRange& range, const std::string& text);
 

@@ -58,8 +58,11 @@ TEST_F(AnimationData, MalformedFilesNameTheFileLineAndEntry) {
         const char* message;
     };
     const Case cases[] = {
-        {"clip", "{\"loop\": true,\n \"bones\": {}}",
-         "clips/Bad.json:1: clip: needs a \"length\" in seconds"},
+        {"clip", "{\"loop\": true,\n \"bones\": {}}", "clips/Bad.json:1: clip: missing key 'length'"},
+        {"controller",
+         "{\"layers\": [{\"name\": \"Base\", \"states\": [{\"name\": \"A\"}], \"transitions\": [\n{\"from\": "
+         "\"A\"}]}]}",
+         "controllers/Bad.json:2: layer 'Base' transition 0: missing key 'to'"},
         {"clip",
          "{\"length\": 1, \"bones\": {\n \"Model/Hips\": {\"rotation\": [[0.5, [0, 0, 0]],\n [0.2, [0, 0, "
          "0]]]}}}",
