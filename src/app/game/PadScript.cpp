@@ -1,47 +1,74 @@
 #include "app/game/PadScript.h"
 
 #include "engine/platform/VirtualPad.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/JsonSource.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 namespace kt {
 
 Result<PadScript> PadScript::Load(const std::string& path) {
-    auto loaded = JsonSource::Load(path);
-    if (!loaded) return loaded.error();
-    const JsonSource& source = loaded.value();
+    auto source = JsonSource::Load(path);
+    if (!source) return source.error();
+    return Parse(source.value());
+}
+
+Result<PadScript> PadScript::Parse(const JsonSource& source) {
+    static const FieldRange kFrames{0.0, 1e9, ""};
+    static const FieldRange kAxis{-1.0, 1.0, ""};
+    FieldReader r(source);
     const Json& root = source.root();
-    auto fail = [&](const std::string& pointer, const std::string& problem) {
-        return LoadError{source.Where(pointer) + ": " + problem};
-    };
-    if (!root.is_object() || !root.contains("events") || !root["events"].is_array())
-        return fail("", "expected {\"events\": [...]}");
+    const Json* events = nullptr;
+    if (!r.Object(root, {"events"}) || !(events = r.Required(root, "events"))) return r.Error();
+    FieldReader::Scope inEvents(r, "events", "");
+    if (FieldReader::Subject field(r, "field 'events'"); !r.List(*events)) return r.Error();
     PadScript script;
-    const Json& events = root["events"];
-    for (size_t i = 0; i < events.size(); ++i) {
-        const std::string at = "/events/" + std::to_string(i);
-        const Json& e = events[i];
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() ||
-            e["frame"].get<long long>() < 0)
-            return fail(at, "expected an event with a \"frame\" (a whole number >= 0)");
+    for (size_t i = 0; i < events->size(); ++i) {
+        FieldReader::Scope at(r, std::to_string(i), "");
+        FieldReader::Subject subject(r, "event " + std::to_string(i));
+        const Json& e = (*events)[i];
+        if (!r.Object(e, {"frame", "button", "down", "axis", "value"})) return r.Error();
         PadEvent event;
-        event.frame = e["frame"].get<long long>();
-        if (e.contains("button") && e["button"].is_string() && e.contains("down") && e["down"].is_boolean()) {
-            const auto button = PadButtonFromName(e["button"].get<std::string>());
-            if (!button) return fail(at + "/button", "unknown pad button");
-            event.button = *button;
-            event.down = e["down"].get<bool>();
-        } else if (e.contains("axis") && e["axis"].is_string() && e.contains("value") &&
-                   e["value"].is_number()) {
-            const auto axis = PadAxisFromName(e["axis"].get<std::string>());
-            if (!axis) return fail(at + "/axis", "unknown pad axis");
-            event.isAxis = true;
-            event.axis = *axis;
-            event.value = e["value"].get<float>();
-        } else {
-            return fail(at, "expected {\"button\", \"down\"} or {\"axis\", \"value\"}");
+        const Json* frame = r.Required(e, "frame");
+        const bool isButton = e.contains("button");
+        if (!frame) return r.Error();
+        if (isButton == e.contains("axis")) {
+            r.Fail("expected a \"button\" with \"down\" or an \"axis\" with \"value\"");
+            return r.Error();
         }
+        const char* nameKey = isButton ? "button" : "axis";
+        const Json* setting = r.Required(e, isButton ? "down" : "value");
+        if (!setting) return r.Error();
+        int frameNumber = 0;
+        std::string name;
+        {
+            FieldReader::Scope frameAt(r, "frame", "");
+            FieldReader::Subject field(r, r.subject() + " field 'frame'");
+            if (!r.Int(*frame, frameNumber, &kFrames)) return r.Error();
+        }
+        {
+            FieldReader::Scope nameAt(r, nameKey, "");
+            FieldReader::Subject field(r, r.subject() + " field '" + nameKey + "'");
+            if (!r.Name(e[nameKey], name)) return r.Error();
+            if (isButton) {
+                const auto button = PadButtonFromName(name);
+                if (!button) return (r.Fail("unknown pad button '" + name + "'"), r.Error());
+                event.button = *button;
+            } else {
+                const auto axis = PadAxisFromName(name);
+                if (!axis) return (r.Fail("unknown pad axis '" + name + "'"), r.Error());
+                event.axis = *axis;
+            }
+        }
+        FieldReader::Scope settingAt(r, isButton ? "down" : "value", "");
+        FieldReader::Subject field(r, r.subject() + (isButton ? " field 'down'" : " field 'value'"));
+        if (isButton ? !r.Bool(*setting, event.down) : !r.Float(*setting, event.value, &kAxis))
+            return r.Error();
+        event.frame = frameNumber;
+        event.isAxis = !isButton;
         script.events.push_back(event);
     }
     std::stable_sort(script.events.begin(), script.events.end(),

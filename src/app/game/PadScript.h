@@ -17,6 +17,7 @@
 
 namespace kt {
 
+class JsonSource;
 class VirtualPad;
 
 struct PadEvent {
@@ -31,6 +32,7 @@ struct PadEvent {
 class PadScript {
 public:
     static Result<PadScript> Load(const std::string& path);
+    static Result<PadScript> Parse(const JsonSource& source);
     // Applies the events of `frame` (frames must be asked for in increasing order).
     void Apply(long long frame, VirtualPad& pad);
 

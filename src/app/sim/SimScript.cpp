@@ -1,6 +1,7 @@
 #include "app/sim/SimScript.h"
 
 #include "engine/input/ActionMap.h"
+#include "engine/scene/FieldReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,49 +11,85 @@ namespace kt {
 
 namespace {
 
+// A frame time: 0 up to an hour of game time in one frame.
+const FieldRange kFrameTime{0.0, 3600.0, "s"};
+// Ten million frames is more than a day at 100 frames a second.
+const FieldRange kTicks{0.0, 10'000'000.0, "frames"};
+const FieldRange kAxis{-1.0, 1.0, ""};
+
 class ScriptReader {
 public:
-    explicit ScriptReader(const JsonSource& source) : source_(source) {}
+    ScriptReader(const JsonSource& source, const ActionMap& actions) : r(source), actions_(actions) {}
 
-    LoadError Error(const std::string& pointer, const std::string& problem) const {
-        return LoadError{source_.Where(pointer) + ": " + problem};
+    // An action of `kind` declared in the map.
+    bool Action(const std::string& name, ActionKind kind) {
+        const ActionDefinition* action = actions_.Find(name);
+        if (!action) return r.Fail("unknown action '" + name + "'");
+        if (action->kind != kind)
+            return r.Fail("'" + name + "' is " + (action->kind == ActionKind::Axis ? "an axis" : "a button") +
+                          (kind == ActionKind::Axis ? ", not an axis" : ", not a button"));
+        return true;
     }
 
-    std::optional<LoadError> Names(const Json& list, const std::string& pointer, const ActionMap& actions,
-                                   ActionKind kind, std::vector<std::string>& out) const {
-        if (!list.is_array())
-            return Error(pointer, "expected a list of action names, got " + JsonTypeName(list));
+    bool Buttons(const Json& list, std::vector<std::string>& out) {
+        if (!r.List(list)) return false;
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::string at = pointer + "/" + std::to_string(i);
-            if (!list[i].is_string())
-                return Error(at, "expected an action name, got " + JsonTypeName(list[i]));
-            const std::string name = list[i].get<std::string>();
-            if (auto problem = Action(name, at, actions, kind)) return problem;
+            FieldReader::Scope at(r, std::to_string(i), "[" + std::to_string(i) + "]");
+            std::string name;
+            if (!r.String(list[i], name) || !Action(name, ActionKind::Button)) return false;
             out.push_back(name);
         }
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<LoadError> Action(const std::string& name, const std::string& at, const ActionMap& actions,
-                                    ActionKind kind) const {
-        const ActionDefinition* action = actions.Find(name);
-        if (!action) return Error(at, "unknown action '" + name + "'");
-        if (action->kind != kind)
-            return Error(at, "'" + name + "' is " +
-                                 (action->kind == ActionKind::Axis ? "an axis" : "a button") +
-                                 (kind == ActionKind::Axis ? ", not an axis" : ", not a button"));
-        return std::nullopt;
+    bool Segment(const Json& s, SimSegment& segment) {
+        if (!r.Object(s, {"ticks", "dt", "hold", "axes", "pressed", "released", "set"})) return false;
+        for (const auto& [key, value] : s.items()) {
+            FieldReader::Scope at(r, key, "");
+            FieldReader::Subject field(r, r.subject() + " field '" + key + "'");
+            bool ok = true;
+            if (key == "ticks") {
+                ok = r.Int(value, segment.ticks, &kTicks);
+            } else if (key == "dt") {
+                ok = r.Double(value, segment.dt, &kFrameTime);
+            } else if (key == "hold") {
+                ok = Buttons(value, segment.hold);
+            } else if (key == "pressed") {
+                ok = Buttons(value, segment.pressed);
+            } else if (key == "released") {
+                ok = Buttons(value, segment.released);
+            } else if (key == "axes") {
+                if (!value.is_object()) return r.Expected("an object of axis values", value);
+                for (const auto& [axis, v] : value.items()) {
+                    FieldReader::Scope axisAt(r, axis, "." + axis);
+                    float f = 0.0f;
+                    if (!Action(axis, ActionKind::Axis) || !r.Float(v, f, &kAxis)) return false;
+                    segment.axes[axis] = f;
+                }
+            } else if (key == "set") {
+                if (!value.is_object())
+                    return r.Expected("an object {\"Object/Component.field\": value}", value);
+                for (const auto& [target, v] : value.items()) {
+                    FieldReader::Scope targetAt(r, target, "");
+                    const size_t dot = target.rfind('.');
+                    const size_t slash = target.rfind('/', dot);
+                    if (dot == std::string::npos || slash == std::string::npos || slash == 0 ||
+                        dot == slash + 1 || dot + 1 == target.size())
+                        return r.Fail("expected \"Object/Component.field\", got \"" + target + "\"");
+                    segment.set.push_back(SimFieldSet{target.substr(0, slash),
+                                                      target.substr(slash + 1, dot - slash - 1),
+                                                      target.substr(dot + 1), r.pointer()});
+                }
+            }
+            if (!ok) return false;
+        }
+        return true;
     }
 
-    std::optional<LoadError> FrameTime(const Json& value, const std::string& at, double& out) const {
-        if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0.0)
-            return Error(at, "expected a frame time in seconds (a number >= 0)");
-        out = value.get<double>();
-        return std::nullopt;
-    }
+    FieldReader r;
 
 private:
-    const JsonSource& source_;
+    const ActionMap& actions_;
 };
 
 } // namespace
@@ -65,76 +102,41 @@ Result<SimScript> LoadSimScript(const std::string& path, const ActionMap& action
 
 Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
     SimScript script{std::move(source), 0.02, Json::object(), {}};
-    const ScriptReader r(script.source);
+    ScriptReader reader(script.source, actions);
+    FieldReader& r = reader.r;
     const Json& root = script.source.root();
-    if (!root.is_object()) return r.Error("", "expected an object {\"dt\", \"settings\", \"segments\"}");
-    for (const auto& [key, value] : root.items())
-        if (key != "dt" && key != "settings" && key != "segments")
-            return r.Error("/" + JsonPointerEscape(key), "unknown key '" + key + "'");
-    if (root.contains("dt"))
-        if (auto e = r.FrameTime(root["dt"], "/dt", script.dt)) return *e;
+    if (!r.Object(root, {"dt", "settings", "segments"})) return r.Error();
+    if (root.contains("dt")) {
+        FieldReader::Scope at(r, "dt", "");
+        FieldReader::Subject field(r, "field 'dt'");
+        if (!r.Double(root["dt"], script.dt, &kFrameTime)) return r.Error();
+    }
     if (root.contains("settings")) {
+        FieldReader::Scope at(r, "settings", "");
+        FieldReader::Subject field(r, "field 'settings'");
         const Json& settings = root["settings"];
-        if (!settings.is_object()) return r.Error("/settings", "expected an object of settings");
-        for (const auto& [key, value] : settings.items())
+        if (!settings.is_object()) return (r.Expected("an object of settings", settings), r.Error());
+        for (const auto& [key, value] : settings.items()) {
+            FieldReader::Scope keyAt(r, key, "");
+            FieldReader::Subject setting(r, "setting '" + key + "'");
             if (!value.is_number() && !value.is_string())
-                return r.Error("/settings/" + JsonPointerEscape(key),
-                               "setting '" + key + "': expected a number or a string, got " +
-                                   JsonTypeName(value));
+                return (r.Expected("a number or a string", value), r.Error());
+        }
         script.settings = settings;
     }
-    if (!root.contains("segments") || !root["segments"].is_array())
-        return r.Error("/segments", "expected \"segments\": [...]");
-    const Json& segments = root["segments"];
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const std::string at = "/segments/" + std::to_string(i);
-        const Json& s = segments[i];
-        if (!s.is_object()) return r.Error(at, "expected a segment object");
+    const Json* segments = r.Required(root, "segments");
+    if (!segments) return r.Error();
+    FieldReader::Scope inSegments(r, "segments", "");
+    {
+        FieldReader::Subject field(r, "field 'segments'");
+        if (!r.List(*segments)) return r.Error();
+    }
+    for (size_t i = 0; i < segments->size(); ++i) {
+        FieldReader::Scope at(r, std::to_string(i), "");
+        FieldReader::Subject subject(r, "segment " + std::to_string(i));
         SimSegment segment;
         segment.dt = script.dt;
-        for (const auto& [key, value] : s.items()) {
-            const std::string k = at + "/" + JsonPointerEscape(key);
-            if (key == "ticks") {
-                if (!value.is_number_integer() || value.get<int64_t>() < 0 ||
-                    value.get<int64_t>() > 10'000'000)
-                    return r.Error(k, "expected a number of frames (a whole number >= 0)");
-                segment.ticks = value.get<int>();
-            } else if (key == "dt") {
-                if (auto e = r.FrameTime(value, k, segment.dt)) return *e;
-            } else if (key == "hold") {
-                if (auto e = r.Names(value, k, actions, ActionKind::Button, segment.hold)) return *e;
-            } else if (key == "pressed") {
-                if (auto e = r.Names(value, k, actions, ActionKind::Button, segment.pressed)) return *e;
-            } else if (key == "released") {
-                if (auto e = r.Names(value, k, actions, ActionKind::Button, segment.released)) return *e;
-            } else if (key == "axes") {
-                if (!value.is_object()) return r.Error(k, "expected an object of axis values");
-                for (const auto& [axis, v] : value.items()) {
-                    const std::string ka = k + "/" + JsonPointerEscape(axis);
-                    if (auto e = r.Action(axis, ka, actions, ActionKind::Axis)) return *e;
-                    if (!v.is_number() || !std::isfinite(v.get<double>()) || std::abs(v.get<double>()) > 1.0)
-                        return r.Error(ka, "axis '" + axis + "': expected a number from -1 to 1");
-                    segment.axes[axis] = v.get<float>();
-                }
-            } else if (key == "set") {
-                if (!value.is_object())
-                    return r.Error(k, "expected an object {\"Object/Component.field\": value}");
-                for (const auto& [target, v] : value.items()) {
-                    const std::string kt = k + "/" + JsonPointerEscape(target);
-                    const size_t dot = target.rfind('.');
-                    const size_t slash = target.rfind('/', dot);
-                    if (dot == std::string::npos || slash == std::string::npos || slash == 0 ||
-                        dot == slash + 1 || dot + 1 == target.size())
-                        return r.Error(kt, "expected \"Object/Component.field\", got \"" + target + "\"");
-                    segment.set.push_back(SimFieldSet{target.substr(0, slash),
-                                                      target.substr(slash + 1, dot - slash - 1),
-                                                      target.substr(dot + 1), kt});
-                }
-            } else {
-                return r.Error(k, "unknown key '" + key +
-                                      "' (a segment has ticks, dt, hold, axes, pressed, released, set)");
-            }
-        }
+        if (!reader.Segment((*segments)[i], segment)) return r.Error();
         script.segments.push_back(std::move(segment));
     }
     return script;

@@ -14,6 +14,8 @@
 #include "engine/input/ScriptedDevice.h"
 #include "engine/scene/JsonSource.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <string>
 #include <vector>

@@ -2,7 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Math.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/SceneManager.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <initializer_list>
@@ -15,68 +18,49 @@ namespace kt {
 
 namespace {
 
-// Reads one data file, remembering the first problem with its place: "file:line: entry: problem".
+// Reads one data file through the shared reader, naming each value by its pointer and its entry
+// ("layer 'Base' state 'Idle'"): "file:line: entry: problem".
 class Reader {
 public:
-    explicit Reader(const JsonSource& source) : source_(source) {}
+    explicit Reader(const JsonSource& source) : r_(source) {}
 
     bool Fail(const std::string& pointer, const std::string& entry, const std::string& problem) {
-        if (!error_) error_ = source_.Where(pointer) + ": " + (entry.empty() ? "" : entry + ": ") + problem;
-        return false;
+        return At(pointer, entry).Fail(problem);
     }
-    LoadError error() const { return LoadError{error_.value_or(source_.name() + ": does not load")}; }
+    LoadError error() const { return r_.Error(); }
+    // "missing key 'name'", as every loader says it.
+    bool Missing(const std::string& pointer, const std::string& entry, std::string_view key) {
+        return At(pointer, entry).Missing(key);
+    }
 
     bool Object(const Json& j, const std::string& pointer, const std::string& entry,
-                std::initializer_list<const char*> keys) {
-        if (!j.is_object()) return Fail(pointer, entry, "expected an object, got " + JsonTypeName(j));
-        for (const auto& [key, value] : j.items()) {
-            bool known = false;
-            for (const char* k : keys)
-                known = known || key == k;
-            if (!known) {
-                std::string list;
-                for (const char* k : keys)
-                    list += (list.empty() ? "" : ", ") + std::string(k);
-                return Fail(pointer + "/" + JsonPointerEscape(key), entry,
-                            "unknown key '" + key + "' (expected " + list + ")");
-            }
-        }
-        return true;
+                std::initializer_list<std::string_view> keys) {
+        return At(pointer, entry).Object(j, keys);
     }
     bool Number(const Json& j, const std::string& pointer, const std::string& entry, float& out) {
-        if (!j.is_number()) return Fail(pointer, entry, "expected a number, got " + JsonTypeName(j));
-        const double v = j.get<double>();
-        if (!std::isfinite(v) || std::abs(v) > 1e30)
-            return Fail(pointer, entry, "the number is out of range");
-        out = static_cast<float>(v);
-        return true;
+        return At(pointer, entry).Float(j, out);
     }
     bool Integer(const Json& j, const std::string& pointer, const std::string& entry, int& out) {
-        if (!j.is_number_integer() && !j.is_number_unsigned())
-            return Fail(pointer, entry, "expected a whole number, got " + JsonTypeName(j));
-        const double v = j.get<double>();
-        if (v < -2147483648.0 || v > 2147483647.0) return Fail(pointer, entry, "the number is out of range");
-        out = j.get<int>();
-        return true;
+        return At(pointer, entry).Int(j, out);
     }
     bool Bool(const Json& j, const std::string& pointer, const std::string& entry, bool& out) {
-        if (!j.is_boolean()) return Fail(pointer, entry, "expected true or false, got " + JsonTypeName(j));
-        out = j.get<bool>();
-        return true;
+        return At(pointer, entry).Bool(j, out);
     }
     bool String(const Json& j, const std::string& pointer, const std::string& entry, std::string& out) {
-        if (!j.is_string()) return Fail(pointer, entry, "expected a string, got " + JsonTypeName(j));
-        out = j.get<std::string>();
-        return true;
+        return At(pointer, entry).String(j, out);
     }
     bool List(const Json& j, const std::string& pointer, const std::string& entry) {
-        if (!j.is_array()) return Fail(pointer, entry, "expected a list, got " + JsonTypeName(j));
-        return true;
+        return At(pointer, entry).List(j);
     }
 
 private:
-    const JsonSource& source_;
-    std::optional<std::string> error_;
+    FieldReader& At(const std::string& pointer, const std::string& entry) {
+        r_.SetPointer(pointer);
+        r_.SetSubject(entry);
+        return r_;
+    }
+
+    FieldReader r_;
 };
 
 // A number as a person would write it: 0.2, not 0.200000.
@@ -228,7 +212,7 @@ public:
     bool Parse() {
         if (!r.Object(root, "", "controller", {"parameters", "layers"})) return false;
         if (root.contains("parameters") && !Parameters(root["parameters"], "/parameters")) return false;
-        if (!root.contains("layers")) return r.Fail("", "controller", "needs \"layers\"");
+        if (!root.contains("layers")) return r.Missing("", "controller", "layers");
         const Json& layers = root["layers"];
         if (!r.List(layers, "/layers", "controller")) return false;
         if (layers.empty()) return r.Fail("/layers", "controller", "needs at least one layer");
@@ -253,12 +237,11 @@ private:
             std::string entry = "parameter " + std::to_string(i);
             if (!r.Object(p, at, entry, {"name", "type", "default"})) return false;
             AnimatorParameter param;
-            if (!p.contains("name")) return r.Fail(at, entry, "needs a \"name\"");
+            if (!p.contains("name")) return r.Missing(at, entry, "name");
             if (!r.String(p["name"], Key(at, "name"), entry, param.name)) return false;
             entry = "parameter '" + param.name + "'";
             if (param.name.empty()) return r.Fail(Key(at, "name"), entry, "the name is empty");
-            if (!p.contains("type"))
-                return r.Fail(at, entry, "needs a \"type\" (Float, Int, Bool or Trigger)");
+            if (!p.contains("type")) return r.Missing(at, entry, "type");
             std::string type;
             if (!r.String(p["type"], Key(at, "type"), entry, type)) return false;
             if (!ParseType(type, param.type))
@@ -297,7 +280,7 @@ private:
         if (!r.Object(j, at, entry, {"name", "weight", "blending", "defaultState", "states", "transitions"}))
             return false;
         AnimatorController::Layer layer;
-        if (!j.contains("name")) return r.Fail(at, entry, "needs a \"name\"");
+        if (!j.contains("name")) return r.Missing(at, entry, "name");
         if (!r.String(j["name"], Key(at, "name"), entry, layer.name)) return false;
         entry = "layer '" + layer.name + "'";
         if (j.contains("weight")) {
@@ -316,7 +299,7 @@ private:
                 return r.Fail(Key(at, "blending"), entry,
                               "unknown blending '" + blending + "' (Override or Additive)");
         }
-        if (!j.contains("states")) return r.Fail(at, entry, "needs \"states\"");
+        if (!j.contains("states")) return r.Missing(at, entry, "states");
         const Json& states = j["states"];
         if (!r.List(states, Key(at, "states"), entry)) return false;
         if (states.empty()) return r.Fail(Key(at, "states"), entry, "needs at least one state");
@@ -371,7 +354,7 @@ private:
                AnimatorController::State& state) {
         std::string entry = layerEntry + " state " + std::to_string(index);
         if (!r.Object(j, at, entry, {"name", "clip", "blend", "speed", "loop"})) return false;
-        if (!j.contains("name")) return r.Fail(at, entry, "needs a \"name\"");
+        if (!j.contains("name")) return r.Missing(at, entry, "name");
         if (!r.String(j["name"], Key(at, "name"), entry, state.name)) return false;
         entry = layerEntry + " state '" + state.name + "'";
         if (state.name.empty() || state.name == "Any State")
@@ -386,7 +369,7 @@ private:
             const Json& b = j["blend"];
             const std::string bat = Key(at, "blend");
             if (!r.Object(b, bat, entry + " blend", {"parameter", "motions"})) return false;
-            if (!b.contains("parameter")) return r.Fail(bat, entry + " blend", "needs a \"parameter\"");
+            if (!b.contains("parameter")) return r.Missing(bat, entry + " blend", "parameter");
             if (!r.String(b["parameter"], Key(bat, "parameter"), entry + " blend", state.blendParameter))
                 return false;
             const AnimatorParameter* p = FindParameter(state.blendParameter);
@@ -397,7 +380,7 @@ private:
                 return r.Fail(Key(bat, "parameter"), entry + " blend",
                               "parameter '" + p->name + "' is " + TypeName(p->type) +
                                   ", a blend needs a float");
-            if (!b.contains("motions")) return r.Fail(bat, entry + " blend", "needs \"motions\"");
+            if (!b.contains("motions")) return r.Missing(bat, entry + " blend", "motions");
             const Json& motions = b["motions"];
             if (!r.List(motions, Key(bat, "motions"), entry + " blend")) return false;
             if (motions.size() < 2)
@@ -407,7 +390,7 @@ private:
                 const std::string mentry = entry + " motion " + std::to_string(i);
                 if (!r.Object(motions[i], mat, mentry, {"threshold", "clip"})) return false;
                 AnimatorController::Motion motion;
-                if (!motions[i].contains("threshold")) return r.Fail(mat, mentry, "needs a \"threshold\"");
+                if (!motions[i].contains("threshold")) return r.Missing(mat, mentry, "threshold");
                 if (!r.Number(motions[i]["threshold"], Key(mat, "threshold"), mentry, motion.threshold))
                     return false;
                 if (!state.motions.empty() && !(motion.threshold > state.motions.back().threshold))
@@ -435,7 +418,8 @@ private:
                       {"from", "to", "conditions", "duration", "exitTime", "offset", "canTransitionToSelf"}))
             return false;
         std::string from, to;
-        if (!j.contains("from") || !j.contains("to")) return r.Fail(at, entry, "needs \"from\" and \"to\"");
+        if (!j.contains("from")) return r.Missing(at, entry, "from");
+        if (!j.contains("to")) return r.Missing(at, entry, "to");
         if (!r.String(j["from"], Key(at, "from"), entry, from) ||
             !r.String(j["to"], Key(at, "to"), entry, to))
             return false;
@@ -488,7 +472,7 @@ private:
     bool Condition(const Json& j, const std::string& at, const std::string& entry,
                    AnimatorController::Condition& cond) {
         if (!r.Object(j, at, entry, {"parameter", "mode", "value"})) return false;
-        if (!j.contains("parameter")) return r.Fail(at, entry, "needs a \"parameter\"");
+        if (!j.contains("parameter")) return r.Missing(at, entry, "parameter");
         if (!r.String(j["parameter"], Key(at, "parameter"), entry, cond.parameter)) return false;
         const AnimatorParameter* p = FindParameter(cond.parameter);
         if (!p) return r.Fail(Key(at, "parameter"), entry, "no parameter '" + cond.parameter + "'");
@@ -514,7 +498,7 @@ private:
             return r.Fail(at, entry, "a float condition needs a \"mode\" (Greater or Less)");
         }
         const bool needsValue = p->type == Type::Int || p->type == Type::Float;
-        if (needsValue && !j.contains("value")) return r.Fail(at, entry, "needs a \"value\"");
+        if (needsValue && !j.contains("value")) return r.Missing(at, entry, "value");
         if (!needsValue && j.contains("value"))
             return r.Fail(Key(at, "value"), entry,
                           std::string("a condition on ") + TypeName(p->type) + " takes no value");
@@ -559,7 +543,7 @@ Result<AnimationClip> ParseAnimationClip(const JsonSource& source, std::string n
     clip.name = std::move(name);
     const Json& root = source.root();
     if (!r.Object(root, "", "clip", {"length", "loop", "interpolation", "bones"})) return r.error();
-    if (!root.contains("length")) return (r.Fail("", "clip", "needs a \"length\" in seconds"), r.error());
+    if (!root.contains("length")) return (r.Missing("", "clip", "length"), r.error());
     if (!r.Number(root["length"], "/length", "clip", clip.length)) return r.error();
     if (!(clip.length > 0.0f)) return (r.Fail("/length", "clip", "the length must be above 0"), r.error());
     if (root.contains("loop") && !r.Bool(root["loop"], "/loop", "clip", clip.loop)) return r.error();
@@ -575,7 +559,7 @@ Result<AnimationClip> ParseAnimationClip(const JsonSource& source, std::string n
                 r.Fail("/interpolation", "clip", "unknown interpolation '" + mode + "' (linear or smooth)"),
                 r.error());
     }
-    if (!root.contains("bones")) return (r.Fail("", "clip", "needs \"bones\""), r.error());
+    if (!root.contains("bones")) return (r.Missing("", "clip", "bones"), r.error());
     const Json& bones = root["bones"];
     if (!bones.is_object())
         return (r.Fail("/bones", "clip", "expected an object of bone paths, got " + JsonTypeName(bones)),

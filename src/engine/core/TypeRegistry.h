@@ -4,9 +4,12 @@
 // Types register once (see engine/scene/Reflect.h); the scene loader sets fields from data by name,
 // `Invoke` and events set in data call operations by name. The registry is process-wide and filled by
 // static registration before `main` runs; it is read-only afterwards.
+//
+// It names JSON only through its forward header: every component file includes this one, and only the
+// readers (engine/scene/FieldCodec.cpp) look into values.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -23,6 +26,7 @@ namespace kt {
 class Component;
 class GameObject;
 class FieldReader;
+struct FieldType;
 using Json = nlohmann::ordered_json;
 
 // The argument of an operation called from data: none, an int, a float, a string or a bool.
@@ -30,11 +34,24 @@ using OperationArg = std::variant<std::monostate, int, float, std::string, bool>
 enum class ArgKind { None, Int, Float, String, Bool };
 std::string_view ArgKindName(ArgKind kind);
 
+// The values a number field accepts from data, with its unit for messages ("m/s"; empty for none).
+// Checked against the value as the field stores it, so 0.1 in data meets a bound of 0.1f.
+struct FieldRange {
+    double min = 0.0;
+    double max = 0.0;
+    std::string unit;
+};
+
 struct FieldInfo {
     std::string name;
+    const FieldType* type = nullptr;           // how a value of the member's type is read
+    std::function<void*(void* object)> member; // the member inside an object of the declaring type
+    std::optional<FieldRange> range;
+
     // Reads `value` into the field of `object` (a pointer to the declaring type); false after reporting
-    // the problem to the reader.
-    std::function<bool(void* object, const Json& value, FieldReader& reader)> read;
+    // the problem to the reader, with the field left as it was. Defined with the readers, in
+    // engine/scene/FieldCodec.cpp.
+    bool read(void* object, const Json& value, FieldReader& reader) const;
 };
 
 struct OperationInfo {

@@ -1,6 +1,9 @@
 #include "engine/input/ActionMap.h"
 
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/JsonSource.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <initializer_list>
@@ -64,6 +67,39 @@ constexpr DeviceSection kSections[] = {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The forms a binding takes, each named by the key of its element: one button (a key, mouse, pad or
+// custom button), a pair of buttons ("negative" and "positive"), an analog axis or a 2-D stick.
+enum class Form { Button, Pair, Axis, Stick };
+
+struct BindingForm {
+    Form form;
+    std::string_view key;                   // the key that names the element ("key" on the keyboard)
+    bool onButtons;                         // drives a button action
+    bool onAxes;                            // drives an axis action
+    std::vector<std::string_view> settings; // what it may take besides its element
+
+    // For messages: "a stick", "an axis".
+    std::string_view name() const {
+        switch (form) {
+        case Form::Button: return "a button";
+        case Form::Pair: return "a pair of buttons";
+        case Form::Axis: return "an axis";
+        case Form::Stick: return "a stick";
+        }
+        return "a binding";
+    }
+    // For messages: "a button", "an axis driving a button", ...
+    std::string what(bool forAxis) const {
+        switch (form) {
+        case Form::Button: return "a button";
+        case Form::Pair: return "a pair of buttons";
+        case Form::Axis: return forAxis ? "an axis driving an axis" : "an axis driving a button";
+        case Form::Stick: return forAxis ? "a stick driving an axis" : "a stick driving a button";
+        }
+        return "a binding";
+    }
+};
+
 class MapReader {
 public:
     MapReader(const JsonSource& source, ActionMap& map, std::vector<LoadError>& errors)
@@ -94,31 +130,47 @@ public:
     }
 
 private:
+    // Every problem is kept (the map loads partly), so each is phrased by a reader of its own, at
+    // `pointer`, about `subject` ("action 'Steer' field 'deadZone'").
+    FieldReader At(const std::string& pointer, std::string subject = {}) const {
+        FieldReader r(src_);
+        r.SetPointer(pointer);
+        r.SetSubject(std::move(subject));
+        return r;
+    }
+    bool Keep(const FieldReader& r) {
+        if (r.failed()) errors_.push_back(r.Error());
+        return !r.failed();
+    }
     void Fail(const std::string& pointer, const std::string& message) {
-        errors_.push_back(LoadError{src_.Where(pointer) + ": " + message});
+        FieldReader r = At(pointer);
+        r.Fail(message);
+        Keep(r);
     }
 
     bool ExpectList(const std::string& pointer, const std::string& label, const Json& value) {
-        if (value.is_array()) return true;
-        Fail(pointer, label + ": expected a list, got " + JsonTypeName(value));
-        return false;
+        FieldReader r = At(pointer, label);
+        return r.List(value) || Keep(r);
     }
 
-    // A string field that must be present; reports and returns nullopt otherwise.
+    // The name `value` of the entry's `field`; reports and returns nullopt when it is none.
+    std::optional<std::string> NameAt(const Json& value, const std::string& pointer, const std::string& label,
+                                      std::string_view field) {
+        FieldReader r = At(pointer, label + " field " + Quoted(field));
+        std::string name;
+        if (r.Name(value, name)) return name;
+        Keep(r);
+        return std::nullopt;
+    }
+
+    // A name field that must be present; reports and returns nullopt otherwise.
     std::optional<std::string> RequiredString(const Json& entry, const std::string& pointer,
                                               const std::string& label, std::string_view field) {
-        const auto it = entry.find(field);
-        if (it == entry.end()) {
-            Fail(pointer, label + ": missing field " + Quoted(field));
-            return std::nullopt;
-        }
-        if (!it->is_string() || it->get<std::string>().empty()) {
-            Fail(pointer + "/" + std::string(field),
-                 label + " field " + Quoted(field) + ": expected a name, got " +
-                     (it->is_string() ? "an empty string" : JsonTypeName(*it)));
-            return std::nullopt;
-        }
-        return it->get<std::string>();
+        FieldReader r = At(pointer, label);
+        const Json* value = r.Required(entry, field);
+        if (value) return NameAt(*value, pointer + "/" + std::string(field), label, field);
+        Keep(r);
+        return std::nullopt;
     }
 
     void ReadActions(const Json& list) {
@@ -156,43 +208,29 @@ private:
                  label + " field 'kind': expected \"button\" or \"axis\", got " + kind->dump());
             return;
         }
+        // Units per second: beyond a million the smoothing is instant anyway.
+        static const FieldRange kRate{0.0, 1e6, "per second"};
         for (const auto& [field, value] : entry.items()) {
-            const std::string at = pointer + "/" + JsonPointerEscape(field);
-            const std::string fieldLabel = label + " field " + Quoted(field);
             if (field == "name" || field == "kind") continue;
-            const bool tuning =
-                field == "deadZone" || field == "sensitivity" || field == "gravity" || field == "snap";
-            if (!tuning) {
-                Fail(at, fieldLabel + ": unknown field");
-                continue;
-            }
-            if (action.kind != ActionKind::Axis) {
-                Fail(at, fieldLabel + ": applies to axes only");
-                continue;
-            }
-            if (field == "snap") {
-                if (value.is_boolean())
-                    action.tuning.snap = value.get<bool>();
-                else
-                    Fail(at, fieldLabel + ": expected a bool, got " + JsonTypeName(value));
-                continue;
-            }
-            if (!value.is_number()) {
-                Fail(at, fieldLabel + ": expected a number, got " + JsonTypeName(value));
-                continue;
-            }
-            const float number = value.get<float>();
-            if (field == "deadZone") {
-                if (number >= 0.0f && number < 1.0f)
-                    action.tuning.deadZone = number;
-                else
-                    Fail(at, fieldLabel + ": expected a number from 0 up to (not including) 1, got " +
-                                 value.dump());
-            } else if (number >= 0.0f) {
-                (field == "sensitivity" ? action.tuning.sensitivity : action.tuning.gravity) = number;
+            FieldReader r = At(pointer + "/" + JsonPointerEscape(field), label + " field " + Quoted(field));
+            if (field != "deadZone" && field != "sensitivity" && field != "gravity" && field != "snap") {
+                r.Fail("unknown field");
+            } else if (action.kind != ActionKind::Axis) {
+                r.Fail("applies to axes only");
+            } else if (field == "snap") {
+                r.Bool(value, action.tuning.snap);
+            } else if (field == "deadZone") {
+                float deadZone = 0.0f;
+                // Up to, not including, 1: the rest of the range is rescaled to 0..1.
+                if (r.Float(value, deadZone) && !(deadZone >= 0.0f && deadZone < 1.0f))
+                    r.Fail(NumberText(value.get<double>()) + " is outside 0 up to (not including) 1");
+                else if (!r.failed())
+                    action.tuning.deadZone = deadZone;
             } else {
-                Fail(at, fieldLabel + ": expected a number of 0 or more, got " + value.dump());
+                r.Float(value, field == "sensitivity" ? action.tuning.sensitivity : action.tuning.gravity,
+                        &kRate);
             }
+            Keep(r);
         }
         map_.AddAction(std::move(action));
     }
@@ -208,12 +246,9 @@ private:
     std::optional<Element> ButtonNamed(const DeviceSection& section, const Json& value,
                                        const std::string& pointer, const std::string& label,
                                        std::string_view field) {
-        if (!value.is_string() || value.get<std::string>().empty()) {
-            Fail(pointer, label + " field " + Quoted(field) + ": expected a name, got " +
-                              (value.is_string() ? "an empty string" : JsonTypeName(value)));
-            return std::nullopt;
-        }
-        const std::string name = value.get<std::string>();
+        const auto named = NameAt(value, pointer, label, field);
+        if (!named) return std::nullopt;
+        const std::string& name = *named;
         Element element;
         if (section.key == "keyboard") {
             const auto key = KeyFromName(name);
@@ -247,30 +282,142 @@ private:
         return element;
     }
 
+    // The element an analog form names: a pad axis, a custom axis or a custom stick (its x for now).
+    std::optional<Element> AnalogNamed(const DeviceSection& section, const BindingForm& form,
+                                       const Json& value, const std::string& pointer,
+                                       const std::string& label) {
+        const auto name = NameAt(value, pointer, label, form.key);
+        if (!name) return std::nullopt;
+        Element element;
+        if (section.key == "joystick") {
+            const auto axis = PadAxisFromName(*name);
+            if (!axis) {
+                Fail(pointer, label + ": unknown joystick axis " + Quoted(*name));
+                return std::nullopt;
+            }
+            element.kind = ElementKind::PadAxis;
+            element.code = static_cast<int>(*axis);
+        } else {
+            element.kind = form.form == Form::Stick ? ElementKind::CustomStickX : ElementKind::CustomAxis;
+            element.name = *name;
+        }
+        return element;
+    }
+
+    // The element and the settings of a binding of `form`: false after reporting the first problem.
+    bool ReadForm(const DeviceSection& section, const BindingForm& form, const Json& entry,
+                  const std::string& pointer, const std::string& label, bool isAxis, Binding& binding) {
+        const std::string at = pointer + "/" + std::string(form.key);
+        switch (form.form) {
+        case Form::Button: {
+            const auto element = ButtonNamed(section, entry[std::string(form.key)], at, label, form.key);
+            if (element) binding.element = *element;
+            return element.has_value();
+        }
+        case Form::Pair: {
+            if (!entry.contains("negative") || !entry.contains("positive")) {
+                Fail(pointer, label + ": a pair needs both 'negative' and 'positive'");
+                return false;
+            }
+            const auto negative =
+                ButtonNamed(section, entry["negative"], pointer + "/negative", label, "negative");
+            const auto positive =
+                ButtonNamed(section, entry["positive"], pointer + "/positive", label, "positive");
+            if (!negative || !positive) return false;
+            binding.element = *positive;
+            binding.negative = *negative;
+            return true;
+        }
+        case Form::Axis:
+        case Form::Stick: break;
+        }
+        const auto element = AnalogNamed(section, form, entry[std::string(form.key)], at, label);
+        if (!element) return false;
+        binding.element = *element;
+        if (isAxis) {
+            // A stick drives an axis through one of its components.
+            if (form.form == Form::Stick) {
+                const auto component = entry.find("component");
+                if (component == entry.end() || (*component != "x" && *component != "y")) {
+                    Fail(component == entry.end() ? pointer : pointer + "/component",
+                         label + ": a stick drives an axis through its 'component', \"x\" or \"y\"");
+                    return false;
+                }
+                if (*component == "y") binding.element.kind = ElementKind::CustomStickY;
+            }
+            return true;
+        }
+        // A button read from an analog element past a threshold, one way.
+        const auto direction = entry.find("direction");
+        if (direction == entry.end()) {
+            Fail(pointer, label + ": " + Quoted(ActionOf(binding).name) + " is a button; " +
+                              std::string(form.name()) + " drives it only with a 'direction'");
+            return false;
+        }
+        const std::string d = direction->is_string() ? direction->get<std::string>() : std::string();
+        if (form.form == Form::Axis && (d == "positive" || d == "negative")) {
+            binding.direction = d == "positive" ? 1.0f : -1.0f;
+        } else if (form.form == Form::Stick && (d == "up" || d == "down" || d == "left" || d == "right")) {
+            binding.element.kind =
+                (d == "up" || d == "down") ? ElementKind::CustomStickY : ElementKind::CustomStickX;
+            binding.direction = (d == "up" || d == "right") ? 1.0f : -1.0f;
+        } else {
+            const std::string want = form.form == Form::Stick ? "\"up\", \"down\", \"left\" or \"right\""
+                                                              : "\"positive\" or \"negative\"";
+            Fail(pointer + "/direction",
+                 label + " field 'direction': expected " + want + ", got " + direction->dump());
+            return false;
+        }
+        if (const auto threshold = entry.find("threshold"); threshold != entry.end()) {
+            // Strictly between: at 0 the button would be held at rest, at 1 never.
+            FieldReader r = At(pointer + "/threshold", label + " field 'threshold'");
+            if (r.Float(*threshold, binding.threshold) &&
+                !(binding.threshold > 0.0f && binding.threshold < 1.0f))
+                r.Fail(NumberText(threshold->get<double>()) + " is outside 0 to 1 (neither included)");
+            return Keep(r);
+        }
+        return true;
+    }
+
+    const ActionDefinition& ActionOf(const Binding& binding) const {
+        return map_.actions()[static_cast<size_t>(binding.action)];
+    }
+
     void ReadBinding(const DeviceSection& section, const Json& entry, const std::string& pointer) {
         const std::string plain(section.label);
         if (!entry.is_object()) {
-            Fail(pointer, plain + ": expected an object, got " + JsonTypeName(entry));
+            FieldReader r = At(pointer, plain);
+            r.Expected("an object", entry);
+            Keep(r);
             return;
         }
         const auto actionName = RequiredString(entry, pointer, plain, "action");
         if (!actionName) return;
-        const int actionIndex = map_.IndexOf(*actionName);
-        if (actionIndex < 0) {
+        Binding binding;
+        binding.action = map_.IndexOf(*actionName);
+        if (binding.action < 0) {
             Fail(pointer + "/action", plain + ": unknown action " + Quoted(*actionName));
             return;
         }
-        const ActionDefinition& action = map_.actions()[static_cast<size_t>(actionIndex)];
-        const bool isAxis = action.kind == ActionKind::Axis;
-        const std::string label = plain + " for " + Quoted(action.name);
+        const bool isAxis = ActionOf(binding).kind == ActionKind::Axis;
+        const std::string label = plain + " for " + Quoted(*actionName);
         const std::string_view single = section.key == "keyboard" ? "key" : "button";
 
+        // The keys of every form the section's device has; each form names its element with one.
+        const BindingForm forms[] = {
+            {Form::Button, single, true, false, {}},
+            {Form::Pair, "negative", false, true, {}},
+            {Form::Axis, "axis", section.axes, section.axes, {"direction", "threshold"}},
+            {Form::Stick, "stick", section.sticks, section.sticks, {"direction", "threshold", "component"}},
+        };
         bool sound = true;
         for (const auto& [field, value] : entry.items()) {
-            const bool allowed =
-                field == "action" || field == single || field == "negative" || field == "positive" ||
-                (section.axes && (field == "axis" || field == "direction" || field == "threshold")) ||
-                (section.sticks && (field == "stick" || field == "component"));
+            bool allowed = field == "action" || field == "positive";
+            for (const BindingForm& form : forms)
+                if (form.onButtons || form.onAxes)
+                    allowed =
+                        allowed || field == form.key ||
+                        std::find(form.settings.begin(), form.settings.end(), field) != form.settings.end();
             if (!allowed) {
                 Fail(pointer + "/" + JsonPointerEscape(field),
                      label + " field " + Quoted(field) + ": unknown field");
@@ -279,144 +426,39 @@ private:
         }
         if (!sound) return;
 
-        const bool hasSingle = entry.contains(single);
-        const bool hasAxis = entry.contains("axis");
-        const bool hasStick = entry.contains("stick");
-        const bool hasPair = entry.contains("negative") || entry.contains("positive");
-        const int forms = int(hasSingle) + int(hasAxis) + int(hasStick) + int(hasPair);
-        if (forms != 1) {
+        const BindingForm* chosen = nullptr;
+        int named = 0;
+        for (const BindingForm& form : forms)
+            if (entry.contains(std::string(form.key)) ||
+                (form.form == Form::Pair && entry.contains("positive"))) {
+                chosen = &form;
+                ++named;
+            }
+        if (named != 1) {
             std::string choices = Quoted(single);
             if (section.axes) choices += ", 'axis'";
             if (section.sticks) choices += ", 'stick'";
             Fail(pointer, label + ": expected one of " + choices + " or a pair 'negative' and 'positive'");
             return;
         }
-
-        Binding binding;
-        binding.action = actionIndex;
-        if (hasPair) {
-            if (!entry.contains("negative") || !entry.contains("positive")) {
-                Fail(pointer, label + ": a pair needs both 'negative' and 'positive'");
-                return;
-            }
-            const auto negative =
-                ButtonNamed(section, entry["negative"], pointer + "/negative", label, "negative");
-            const auto positive =
-                ButtonNamed(section, entry["positive"], pointer + "/positive", label, "positive");
-            if (!negative || !positive) return;
-            if (!isAxis) {
-                Fail(pointer, label + ": " + Quoted(action.name) +
-                                  " is a button; a pair of buttons drives only an axis");
-                return;
-            }
-            binding.element = *positive;
-            binding.negative = *negative;
-            if (entry.contains("direction") || entry.contains("threshold") || entry.contains("component")) {
-                Fail(pointer, label + ": a pair takes no 'direction', 'threshold' or 'component'");
-                return;
-            }
-            map_.AddBinding(std::move(binding));
+        const BindingForm& form = *chosen;
+        if (!ReadForm(section, form, entry, pointer, label, isAxis, binding)) return;
+        // What the action's kind lets this form drive, and the settings that go with it.
+        if (isAxis ? !form.onAxes : !form.onButtons) {
+            Fail(pointer,
+                 label + ": " + Quoted(*actionName) +
+                     (isAxis ? " is an axis; bind an axis, or a pair of buttons as 'negative' and 'positive'"
+                             : " is a button; a pair of buttons drives only an axis"));
             return;
         }
-        if (hasSingle) {
-            const auto element =
-                ButtonNamed(section, entry[single], pointer + "/" + std::string(single), label, single);
-            if (!element) return;
-            if (isAxis) {
-                Fail(pointer,
-                     label + ": " + Quoted(action.name) +
-                         " is an axis; bind an axis, or a pair of buttons as 'negative' and 'positive'");
-                return;
-            }
-            if (entry.contains("direction") || entry.contains("threshold") || entry.contains("component")) {
-                Fail(pointer, label + ": a button takes no 'direction', 'threshold' or 'component'");
-                return;
-            }
-            binding.element = *element;
-            map_.AddBinding(std::move(binding));
+        for (std::string_view setting : {"direction", "threshold", "component"}) {
+            const bool takes =
+                std::find(form.settings.begin(), form.settings.end(), setting) != form.settings.end() &&
+                (setting == "component" ? isAxis : !isAxis);
+            if (!entry.contains(setting) || takes) continue;
+            Fail(pointer + "/" + std::string(setting),
+                 label + ": " + Quoted(setting) + " does not apply to " + form.what(isAxis));
             return;
-        }
-
-        // An analog element: a pad axis, a custom axis or a custom stick.
-        const std::string field = hasAxis ? "axis" : "stick";
-        const Json& nameValue = entry[field];
-        if (!nameValue.is_string() || nameValue.get<std::string>().empty()) {
-            Fail(pointer + "/" + field,
-                 label + " field " + Quoted(field) + ": expected a name, got " +
-                     (nameValue.is_string() ? "an empty string" : JsonTypeName(nameValue)));
-            return;
-        }
-        const std::string name = nameValue.get<std::string>();
-        if (section.key == "joystick") {
-            const auto axis = PadAxisFromName(name);
-            if (!axis) {
-                Fail(pointer + "/axis", label + ": unknown joystick axis " + Quoted(name));
-                return;
-            }
-            binding.element.kind = ElementKind::PadAxis;
-            binding.element.code = static_cast<int>(*axis);
-        } else {
-            binding.element.kind = hasAxis ? ElementKind::CustomAxis : ElementKind::CustomStickX;
-            binding.element.name = name;
-        }
-
-        if (isAxis) {
-            if (entry.contains("direction") || entry.contains("threshold")) {
-                Fail(pointer, label + ": " + Quoted(action.name) +
-                                  " is an axis; 'direction' and 'threshold' apply to buttons only");
-                return;
-            }
-            if (hasStick) {
-                const auto component = entry.find("component");
-                if (component == entry.end() || (*component != "x" && *component != "y")) {
-                    Fail(component == entry.end() ? pointer : pointer + "/component",
-                         label + ": a stick drives an axis through its 'component', \"x\" or \"y\"");
-                    return;
-                }
-                if (*component == "y") binding.element.kind = ElementKind::CustomStickY;
-            } else if (entry.contains("component")) {
-                Fail(pointer + "/component", label + ": 'component' applies to sticks only");
-                return;
-            }
-            map_.AddBinding(std::move(binding));
-            return;
-        }
-
-        // A button read from an analog element past a threshold.
-        if (entry.contains("component")) {
-            Fail(pointer + "/component", label + ": " + Quoted(action.name) +
-                                             " is a button; a stick drives it through a 'direction'");
-            return;
-        }
-        const auto direction = entry.find("direction");
-        if (direction == entry.end()) {
-            Fail(pointer, label + ": " + Quoted(action.name) + " is a button; an " + field +
-                              " drives it only with a 'direction'");
-            return;
-        }
-        const std::string want =
-            hasStick ? "\"up\", \"down\", \"left\" or \"right\"" : "\"positive\" or \"negative\"";
-        const std::string d = direction->is_string() ? direction->get<std::string>() : std::string();
-        if (hasAxis && (d == "positive" || d == "negative")) {
-            binding.direction = d == "positive" ? 1.0f : -1.0f;
-        } else if (hasStick && (d == "up" || d == "down" || d == "left" || d == "right")) {
-            binding.element.kind =
-                (d == "up" || d == "down") ? ElementKind::CustomStickY : ElementKind::CustomStickX;
-            binding.direction = (d == "up" || d == "right") ? 1.0f : -1.0f;
-        } else {
-            Fail(pointer + "/direction",
-                 label + " field 'direction': expected " + want + ", got " + direction->dump());
-            return;
-        }
-        if (const auto threshold = entry.find("threshold"); threshold != entry.end()) {
-            if (!threshold->is_number() || threshold->get<float>() <= 0.0f ||
-                threshold->get<float>() >= 1.0f) {
-                Fail(pointer + "/threshold",
-                     label + " field 'threshold': expected a number between 0 and 1, got " +
-                         threshold->dump());
-                return;
-            }
-            binding.threshold = threshold->get<float>();
         }
         map_.AddBinding(std::move(binding));
     }

@@ -1,10 +1,13 @@
 #include "engine/physics/PhysicsSettings.h"
 
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/JsonSource.h"
 #include "engine/scene/Layers.h"
 #include "engine/services/Log.h"
 
-#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 namespace kt {
@@ -22,59 +25,47 @@ void PhysicsSettings::Set(Matrix& ignore, int a, int b, bool meet) {
 
 namespace {
 
-// Reads a list of layer-name pairs into `set(a, b)`; returns the first problem, or "".
-template <class Set>
-std::string ReadMatrix(const JsonSource& src, const std::string& key, const Layers& layers, Set set) {
-    const Json& list = src.root()[key];
-    const std::string listPointer = "/" + key;
-    if (!list.is_array())
-        return src.Where(listPointer) + ": " + key + ": expected a list of layer pairs, got " +
-               JsonTypeName(list);
+// Gravity, per axis: beyond a hundred times the Earth's, nothing in a park would stay on the ground.
+const FieldRange kGravity{-1000.0, 1000.0, "m/s^2"};
+
+// Reads a list of layer-name pairs into `set(a, b)`.
+template <class Set> bool ReadMatrix(FieldReader& r, const Json& list, const Layers& layers, Set set) {
+    if (!r.List(list)) return false;
     for (size_t i = 0; i < list.size(); ++i) {
-        const std::string pointer = listPointer + "/" + std::to_string(i);
-        const std::string entry = key + "[" + std::to_string(i) + "]";
+        FieldReader::Scope at(r, std::to_string(i), "[" + std::to_string(i) + "]");
         const Json& pair = list[i];
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            return src.Where(pointer) + ": " + entry + ": expected two layer names, got " + pair.dump();
+        if (!pair.is_array() || pair.size() != 2) return r.Expected("two layer names", pair);
         int found[2];
-        for (int side = 0; side < 2; ++side) {
-            const std::string name = pair[side].get<std::string>();
+        for (size_t side = 0; side < 2; ++side) {
+            FieldReader::Scope sideAt(r, std::to_string(side), "");
+            std::string name;
+            if (!r.String(pair[side], name)) return false;
             found[side] = layers.NameToLayer(name);
-            if (found[side] < 0) return src.Where(pointer) + ": " + entry + ": unknown layer '" + name + "'";
+            if (found[side] < 0) return r.Fail("unknown layer '" + name + "'");
         }
         set(found[0], found[1]);
     }
-    return {};
+    return true;
 }
 
 } // namespace
 
 Result<PhysicsSettings> PhysicsSettings::Parse(const JsonSource& src, const Layers& layers) {
+    FieldReader r(src);
     const Json& root = src.root();
-    if (!root.is_object())
-        return LoadError{src.Where("") + ": expected an object, got " + JsonTypeName(root)};
+    if (!r.Object(root, {"gravity", "ignoreTriggers", "ignoreCollisions"})) return r.Error();
     PhysicsSettings settings;
     for (const auto& [key, value] : root.items()) {
-        const std::string pointer = "/" + JsonPointerEscape(key);
-        if (key == "gravity") {
-            bool ok = value.is_array() && value.size() == 3;
-            for (size_t i = 0; ok && i < 3; ++i)
-                ok = value[i].is_number() && std::isfinite(value[i].get<double>());
-            if (!ok)
-                return LoadError{src.Where(pointer) + ": gravity: expected [x, y, z], got " + value.dump()};
-            settings.gravity = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
-        } else if (key == "ignoreTriggers") {
-            std::string problem =
-                ReadMatrix(src, key, layers, [&](int a, int b) { settings.SetTriggersMeet(a, b, false); });
-            if (!problem.empty()) return LoadError{problem};
-        } else if (key == "ignoreCollisions") {
-            std::string problem =
-                ReadMatrix(src, key, layers, [&](int a, int b) { settings.SetCollisionsMeet(a, b, false); });
-            if (!problem.empty()) return LoadError{problem};
-        } else {
-            return LoadError{src.Where(pointer) + ": unknown setting '" + key +
-                             "' (known: gravity, ignoreTriggers, ignoreCollisions)"};
-        }
+        FieldReader::Scope at(r, key, "");
+        FieldReader::Subject field(r, "field '" + key + "'");
+        bool ok = true;
+        if (key == "gravity")
+            ok = ReadField(value, &settings.gravity, FieldTypeOf<glm::vec3>(), &kGravity, r);
+        else if (key == "ignoreTriggers")
+            ok = ReadMatrix(r, value, layers, [&](int a, int b) { settings.SetTriggersMeet(a, b, false); });
+        else
+            ok = ReadMatrix(r, value, layers, [&](int a, int b) { settings.SetCollisionsMeet(a, b, false); });
+        if (!ok) return r.Error();
     }
     return settings;
 }

@@ -11,8 +11,8 @@ KT_COMPONENT(RenderSettings) {
     t.Field("ambientColor", &RenderSettings::ambientColor);
     t.Field("fog", &RenderSettings::fog);
     t.Field("fogColor", &RenderSettings::fogColor);
-    t.Field("fogStart", &RenderSettings::fogStart);
-    t.Field("fogEnd", &RenderSettings::fogEnd);
+    t.Field("fogStart", &RenderSettings::fogStart).Range(0, 100000, "m");
+    t.Field("fogEnd", &RenderSettings::fogEnd).Range(0, 100000, "m");
     t.Field("skyTopColor", &RenderSettings::skyTopColor);
     t.Field("skyHorizonColor", &RenderSettings::skyHorizonColor);
     t.Field("skyGroundColor", &RenderSettings::skyGroundColor);

@@ -1,9 +1,20 @@
 #include "engine/scene/FieldCodec.h"
 
 #include "engine/core/Engine.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Color.h"
 #include "engine/math/Math.h"
+#include "engine/scene/Asset.h"
+#include "engine/scene/DataEvent.h"
+#include "engine/scene/FieldReader.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kt {
@@ -15,11 +26,14 @@ bool ReadBool(const Json& j, bool& out, FieldReader& r) {
 }
 
 bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldReader& r) {
+    // The type's own range, in the words of a declared one: "128 is outside -128 to 127".
+    const auto outside = [&] {
+        return r.Fail(j.dump() + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+    };
     if (j.is_number_integer()) {
-        if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(max))
-            return r.Fail("the value " + j.dump() + " is out of range");
+        if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(max)) return outside();
         const int64_t v = j.get<int64_t>();
-        if (v < min || v > max) return r.Fail("the value " + j.dump() + " is out of range");
+        if (v < min || v > max) return outside();
         out = v;
         return true;
     }
@@ -28,8 +42,7 @@ bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldRea
         if (std::floor(d) != d) return r.Fail("expected a whole number, got " + j.dump());
         // Compared against max + 1: a 64-bit max rounds up to 2^63 as a double, and casting 2^63 back
         // to an integer is undefined.
-        if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0)
-            return r.Fail("the value " + j.dump() + " is out of range");
+        if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0) return outside();
         out = static_cast<int64_t>(d);
         return true;
     }
@@ -67,19 +80,18 @@ bool ReadEnum(const Json& j, int64_t& out, std::type_index type, FieldReader& r)
     return r.Fail("'" + name + "' is not a member of " + info->name + " (" + known + ")");
 }
 
-bool ReadFloats(const Json& j, float* out, size_t count, FieldReader& r) {
+bool ReadFloats(const Json& j, float* out, size_t count, const FieldRange* range, FieldReader& r) {
     const std::string expected = "a list of " + std::to_string(count) + " numbers";
     if (!j.is_array()) return r.Expected(expected.c_str(), j);
     if (j.size() != count)
         return r.Fail("expected " + expected + ", got a list of " + std::to_string(j.size()));
+    float values[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) {
-            // Name the element, not the list: "field 'offset[1]': expected a number, got a string".
-            FieldReader::Scope scope(r, std::to_string(i), "[" + std::to_string(i) + "]");
-            return r.Expected("a number", j[i]);
-        }
-        out[i] = j[i].get<float>();
+        // Name the element, not the list: "field 'offset[1]': expected a number, got a string".
+        FieldReader::Scope scope(r, std::to_string(i), "[" + std::to_string(i) + "]");
+        if (!r.Float(j[i], values[i], range)) return false;
     }
+    std::copy(values, values + count, out);
     return true;
 }
 
@@ -89,12 +101,12 @@ bool ReadQuat(const Json& j, glm::quat& out, FieldReader& r) {
             return r.Fail("expected [x, y, z, w] or {\"euler\": [x, y, z]}");
         glm::vec3 e;
         FieldReader::Scope scope(r, "euler", "");
-        if (!ReadFloats(j["euler"], &e.x, 3, r)) return false;
+        if (!ReadFloats(j["euler"], &e.x, 3, nullptr, r)) return false;
         out = Euler(e.x, e.y, e.z);
         return true;
     }
     float q[4];
-    if (!ReadFloats(j, q, 4, r)) return false;
+    if (!ReadFloats(j, q, 4, nullptr, r)) return false;
     const glm::quat value(q[3], q[0], q[1], q[2]); // glm takes w first
     const float length = glm::length(value);
     if (!(length > 1e-6f) || !std::isfinite(length)) return r.Fail("a rotation must not be zero");
@@ -113,7 +125,7 @@ bool ReadColor(const Json& j, Color& out, FieldReader& r) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
         return r.Expected("a colour [r, g, b(, a)] or \"#RRGGBB\"", j);
     float c[4] = {0, 0, 0, 1};
-    if (!ReadFloats(j, c, j.size(), r)) return false;
+    if (!ReadFloats(j, c, j.size(), nullptr, r)) return false;
     out = Color{c[0], c[1], c[2], c[3]};
     return true;
 }
@@ -127,7 +139,7 @@ bool ReadCurve(const Json& j, AnimationCurve& out, FieldReader& r) {
         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
             return r.Expected("a key [time, value] or [time, value, inTangent, outTangent]", k);
         float v[4] = {0, 0, 0, 0};
-        if (!ReadFloats(k, v, k.size(), r)) return false;
+        if (!ReadFloats(k, v, k.size(), nullptr, r)) return false;
         keys.push_back(Keyframe{v[0], v[1], v[2], v[3]});
     }
     out = AnimationCurve(std::move(keys));
@@ -187,6 +199,9 @@ bool ReadRecord(const Json& j, void* record, const TypeInfo& type, FieldReader& 
     return true;
 }
 
+namespace {
+
+// Defers a reference; `pick` finds the target on the object the path names.
 bool ReadReference(const Json& j, FieldReader& r, std::string wanted,
                    std::function<Object*(GameObject&)> pick, std::function<void(Object*)> assign) {
     if (j.is_null()) {
@@ -199,6 +214,8 @@ bool ReadReference(const Json& j, FieldReader& r, std::string wanted,
         j.get<std::string>(), r.Where(), std::move(wanted), std::move(pick), std::move(assign), {}});
     return true;
 }
+
+} // namespace
 
 bool ReadDataEvent(const Json& j, DataEvent& out, FieldReader& r) {
     if (!j.is_array()) return r.Expected("a list of calls", j);
@@ -238,9 +255,9 @@ bool ReadDataEvent(const Json& j, DataEvent& out, FieldReader& r) {
                 break;
             }
             case ArgKind::Float: {
-                double v = 0;
-                if (!ReadDouble(arg, v, r)) return false;
-                slot.arg = static_cast<float>(v);
+                float v = 0;
+                if (!r.Float(arg, v)) return false;
+                slot.arg = v;
                 break;
             }
             case ArgKind::String: {
@@ -281,6 +298,119 @@ bool ReadDataEvent(const Json& j, DataEvent& out, FieldReader& r) {
             {}});
     }
     return true;
+}
+
+namespace {
+
+std::string RefWanted(const FieldType& type) {
+    switch (type.refTarget) {
+    case FieldType::RefTarget::Object: return "object";
+    case FieldType::RefTarget::Transform: return "transform";
+    case FieldType::RefTarget::Component: break;
+    }
+    const TypeInfo* info = TypeRegistry::Global().Find(type.type);
+    return "component '" + (info ? info->name : std::string("component")) + "'";
+}
+
+// A scratch list or map, freed unless it was moved into the field.
+struct Scratch {
+    const FieldType& type;
+    void* container;
+    ~Scratch() { type.destroy(container); }
+};
+
+bool ReadList(const Json& j, void* out, const FieldType& type, const FieldRange* range, FieldReader& r) {
+    if (!j.is_array()) return r.Expected("a list", j);
+    Scratch list{type, type.create(j.size())};
+    for (size_t i = 0; i < j.size(); ++i) {
+        FieldReader::Scope scope(r, std::to_string(i), "[" + std::to_string(i) + "]");
+        if (!ReadField(j[i], type.at(list.container, i), *type.element, range, r)) return false;
+    }
+    // References inside point at the elements; the list is moved, not copied, so they stay valid.
+    type.moveInto(list.container, out);
+    return true;
+}
+
+bool ReadMap(const Json& j, void* out, const FieldType& type, const FieldRange* range, FieldReader& r) {
+    if (!j.is_object()) return r.Expected("an object", j);
+    Scratch map{type, type.create(0)};
+    for (const auto& [key, value] : j.items()) {
+        FieldReader::Scope scope(r, key, "." + key);
+        if (!ReadField(value, type.slot(map.container, key), *type.element, range, r)) return false;
+    }
+    type.moveInto(map.container, out);
+    return true;
+}
+
+bool ReadAsset(const Json& j, void* out, const FieldType& type, FieldReader& r) {
+    if (j.is_null()) {
+        type.clear(out);
+        return true;
+    }
+    std::string name;
+    if (!ReadString(j, name, r)) return false;
+    auto asset = LoadAssetOfType(type.type, name);
+    if (!asset) return r.Fail(asset.error().message);
+    type.setAsset(out, std::move(name), std::move(asset).value());
+    return true;
+}
+
+} // namespace
+
+bool ReadField(const Json& j, void* out, const FieldType& type, const FieldRange* range, FieldReader& r) {
+    switch (type.kind) {
+    case FieldKind::Bool: return ReadBool(j, *static_cast<bool*>(out), r);
+    case FieldKind::Integer: {
+        int64_t v = 0;
+        if (!ReadInteger(j, v, type.min, type.max, r)) return false;
+        if (range && !r.InRange(static_cast<double>(v), *range, NumberText(static_cast<double>(v))))
+            return false;
+        type.setInteger(out, v);
+        return true;
+    }
+    case FieldKind::Enum: {
+        int64_t v = 0;
+        if (!ReadEnum(j, v, type.type, r)) return false;
+        type.setInteger(out, v);
+        return true;
+    }
+    case FieldKind::Float: return r.Float(j, *static_cast<float*>(out), range);
+    case FieldKind::Double: return r.Double(j, *static_cast<double*>(out), range);
+    case FieldKind::String: return ReadString(j, *static_cast<std::string*>(out), r);
+    case FieldKind::Vec2: return ReadFloats(j, &static_cast<glm::vec2*>(out)->x, 2, range, r);
+    case FieldKind::Vec3: return ReadFloats(j, &static_cast<glm::vec3*>(out)->x, 3, range, r);
+    case FieldKind::Vec4: return ReadFloats(j, &static_cast<glm::vec4*>(out)->x, 4, range, r);
+    case FieldKind::Quat: return ReadQuat(j, *static_cast<glm::quat*>(out), r);
+    case FieldKind::Color: return ReadColor(j, *static_cast<Color*>(out), r);
+    case FieldKind::Curve: return ReadCurve(j, *static_cast<AnimationCurve*>(out), r);
+    case FieldKind::LayerMask: return ReadLayerMask(j, *static_cast<LayerMask*>(out), r);
+    case FieldKind::DataEvent: return ReadDataEvent(j, *static_cast<DataEvent*>(out), r);
+    case FieldKind::TemplateRef: return ReadTemplateRef(j, *static_cast<TemplateRef*>(out), r);
+    case FieldKind::List: return ReadList(j, out, type, range, r);
+    case FieldKind::Map: return ReadMap(j, out, type, range, r);
+    case FieldKind::NamedInData:
+        if (j.is_null()) {
+            type.clear(out);
+            return true;
+        }
+        return ReadString(j, *type.name(out), r);
+    case FieldKind::AssetRef: return ReadAsset(j, out, type, r);
+    case FieldKind::Ref: {
+        auto setRef = type.setRef;
+        return ReadReference(j, r, RefWanted(type), type.pick,
+                             [setRef, out](Object* target) { setRef(out, target); });
+    }
+    case FieldKind::Record:
+        if (const TypeInfo* record = TypeRegistry::Global().Find(type.type))
+            return ReadRecord(j, out, *record, r);
+        break;
+    case FieldKind::Unsupported: break;
+    }
+    return r.Fail("this field's type cannot be read from data");
+}
+
+bool FieldInfo::read(void* object, const Json& value, FieldReader& reader) const {
+    return ReadField(value, member(object), *type, range ? &*range : nullptr, reader);
 }
 
 } // namespace kt

@@ -1,6 +1,7 @@
 // Reading field values from JSON, by the C++ type of the field.
 //
-//   bool, integers, floats      true, 3, 0.25 (an integer field refuses 2.5 and values out of range)
+//   bool, integers, floats      true, 3, 0.25 (an integer field refuses 2.5 and values out of range;
+//                               a float refuses a value it would store as infinity, like 1e39)
 //   std::string                 "text"
 //   enums                       "MemberName", "A|B" for flag sets, or the number
 //   glm::vec2 / vec3 / vec4     [x, y] / [x, y, z] / [x, y, z, w]
@@ -18,27 +19,26 @@
 //   clip and sound references   "clipName" (types that mark themselves with kNamedInData)
 //   std::map<std::string, T>    {"key": T, ...}
 //   registered records          {"field": value, ...}
+//
+// A registration needs only a `FieldType` per member type: its kind and, for lists, maps, references
+// and assets, a few plain functions that create, reach into and assign values of that type. It holds
+// no JSON, so registering a component compiles no JSON code; the readers themselves are compiled once,
+// in FieldCodec.cpp, and dispatch on the kind.
 #pragma once
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/math/AnimationCurve.h"
-#include "engine/math/Color.h"
-#include "engine/scene/Asset.h"
-#include "engine/scene/DataEvent.h"
-#include "engine/scene/FieldReader.h"
-#include "engine/scene/Layers.h"
-#include "engine/scene/Template.h"
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
+#include <glm/fwd.hpp>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -46,23 +46,65 @@
 
 namespace kt {
 
-bool ReadBool(const Json& j, bool& out, FieldReader& r);
-bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldReader& r);
-bool ReadDouble(const Json& j, double& out, FieldReader& r);
-bool ReadString(const Json& j, std::string& out, FieldReader& r);
-bool ReadEnum(const Json& j, int64_t& out, std::type_index type, FieldReader& r);
-bool ReadFloats(const Json& j, float* out, size_t count, FieldReader& r);
-bool ReadQuat(const Json& j, glm::quat& out, FieldReader& r);
-bool ReadColor(const Json& j, Color& out, FieldReader& r);
-bool ReadCurve(const Json& j, AnimationCurve& out, FieldReader& r);
-bool ReadLayerMask(const Json& j, LayerMask& out, FieldReader& r);
-bool ReadDataEvent(const Json& j, DataEvent& out, FieldReader& r);
-bool ReadTemplateRef(const Json& j, TemplateRef& out, FieldReader& r);
-// A registered record: every key must name one of its fields.
-bool ReadRecord(const Json& j, void* record, const TypeInfo& type, FieldReader& r);
-// Defers a reference; `pick` finds the target on the object the path names.
-bool ReadReference(const Json& j, FieldReader& r, std::string wanted,
-                   std::function<Object*(GameObject&)> pick, std::function<void(Object*)> assign);
+struct Color;
+class AnimationCurve;
+struct LayerMask;
+class DataEvent;
+struct TemplateRef;
+template <class T> class AssetRef;
+
+enum class FieldKind {
+    Unsupported, // a type with no reader: data that names the field gets an error
+    Bool,
+    Integer,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Curve,
+    LayerMask,
+    DataEvent,
+    TemplateRef,
+    List,
+    Map,
+    NamedInData,
+    AssetRef,
+    Ref,
+    Record,
+};
+
+// What the readers need to know about one C++ type, made once per type by `FieldTypeOf<T>()`.
+struct FieldType {
+    FieldKind kind = FieldKind::Unsupported;
+    std::type_index type = typeid(void); // the type itself; an asset's record type; a reference's target
+
+    // Integers and enums: the stored range and how to store.
+    int64_t min = 0;
+    int64_t max = 0;
+    void (*setInteger)(void* out, int64_t value) = nullptr;
+
+    // Lists and maps: the element type, and a scratch container that is filled and then moved into the
+    // field (moved, not copied: references read inside point at its elements).
+    const FieldType* element = nullptr;
+    void* (*create)(size_t count) = nullptr;
+    void (*destroy)(void* container) = nullptr;
+    void* (*at)(void* list, size_t index) = nullptr;            // lists
+    void* (*slot)(void* map, const std::string& key) = nullptr; // maps
+    void (*moveInto)(void* from, void* to) = nullptr;
+
+    // Named values, assets and references: clearing (null in data) and assigning.
+    void (*clear)(void* out) = nullptr;
+    std::string* (*name)(void* out) = nullptr; // kNamedInData
+    void (*setAsset)(void* out, std::string name, std::shared_ptr<const void> asset) = nullptr;
+    enum class RefTarget { Object, Transform, Component } refTarget = RefTarget::Object;
+    Object* (*pick)(GameObject& found) = nullptr;
+    void (*setRef)(void* out, Object* target) = nullptr;
+};
 
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
@@ -73,115 +115,115 @@ template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Targe
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 
-template <class T> bool ReadValue(const Json& j, T& out, FieldReader& r);
+template <class T> const FieldType& FieldTypeOf();
 
-template <class T> std::string ComponentTypeName() {
-    const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(typeid(T)));
-    return info ? info->name : std::string("component");
-}
-
-template <class T> bool ReadValue(const Json& j, T& out, FieldReader& r) {
+template <class T> FieldType MakeFieldType() {
+    FieldType f;
+    f.type = std::type_index(typeid(T));
     if constexpr (std::is_same_v<T, bool>) {
-        return ReadBool(j, out, r);
-    } else if constexpr (std::is_enum_v<T>) {
-        int64_t v = 0;
-        if (!ReadEnum(j, v, std::type_index(typeid(T)), r)) return false;
-        out = static_cast<T>(v);
-        return true;
-    } else if constexpr (std::is_integral_v<T>) {
-        int64_t v = 0;
-        if (!ReadInteger(j, v, static_cast<int64_t>(std::numeric_limits<T>::min()),
-                         static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(),
-                                                                 std::numeric_limits<int64_t>::max())),
-                         r))
-            return false;
-        out = static_cast<T>(v);
-        return true;
-    } else if constexpr (std::is_floating_point_v<T>) {
-        double v = 0;
-        if (!ReadDouble(j, v, r)) return false;
-        out = static_cast<T>(v);
-        return true;
+        f.kind = FieldKind::Bool;
+    } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+        using Stored = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>;
+        using Number = typename Stored::type;
+        f.kind = std::is_enum_v<T> ? FieldKind::Enum : FieldKind::Integer;
+        f.min = static_cast<int64_t>(std::numeric_limits<Number>::min());
+        f.max = static_cast<int64_t>(
+            std::min<uint64_t>(std::numeric_limits<Number>::max(), std::numeric_limits<int64_t>::max()));
+        f.setInteger = [](void* out, int64_t v) { *static_cast<T*>(out) = static_cast<T>(v); };
+    } else if constexpr (std::is_same_v<T, float>) {
+        f.kind = FieldKind::Float;
+    } else if constexpr (std::is_same_v<T, double>) {
+        f.kind = FieldKind::Double;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return ReadString(j, out, r);
+        f.kind = FieldKind::String;
     } else if constexpr (std::is_same_v<T, glm::vec2>) {
-        return ReadFloats(j, &out.x, 2, r);
+        f.kind = FieldKind::Vec2;
     } else if constexpr (std::is_same_v<T, glm::vec3>) {
-        return ReadFloats(j, &out.x, 3, r);
+        f.kind = FieldKind::Vec3;
     } else if constexpr (std::is_same_v<T, glm::vec4>) {
-        return ReadFloats(j, &out.x, 4, r);
+        f.kind = FieldKind::Vec4;
     } else if constexpr (std::is_same_v<T, glm::quat>) {
-        return ReadQuat(j, out, r);
+        f.kind = FieldKind::Quat;
     } else if constexpr (std::is_same_v<T, Color>) {
-        return ReadColor(j, out, r);
+        f.kind = FieldKind::Color;
     } else if constexpr (std::is_same_v<T, AnimationCurve>) {
-        return ReadCurve(j, out, r);
+        f.kind = FieldKind::Curve;
     } else if constexpr (std::is_same_v<T, LayerMask>) {
-        return ReadLayerMask(j, out, r);
+        f.kind = FieldKind::LayerMask;
     } else if constexpr (std::is_same_v<T, DataEvent>) {
-        return ReadDataEvent(j, out, r);
+        f.kind = FieldKind::DataEvent;
     } else if constexpr (std::is_same_v<T, TemplateRef>) {
-        return ReadTemplateRef(j, out, r);
+        f.kind = FieldKind::TemplateRef;
     } else if constexpr (IsVector<T>::value) {
-        if (!j.is_array()) return r.Expected("a list", j);
-        T list(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            FieldReader::Scope scope(r, std::to_string(i), "[" + std::to_string(i) + "]");
-            if (!ReadValue(j[i], list[i], r)) return false;
-        }
-        // References inside point at the elements; the list is moved, not copied, so they stay valid.
-        out = std::move(list);
-        return true;
+        f.kind = FieldKind::List;
+        f.element = &FieldTypeOf<typename T::value_type>();
+        f.create = [](size_t count) -> void* { return new T(count); };
+        f.destroy = [](void* list) { delete static_cast<T*>(list); };
+        f.at = [](void* list, size_t i) -> void* { return &(*static_cast<T*>(list))[i]; };
+        f.moveInto = [](void* from, void* to) { *static_cast<T*>(to) = std::move(*static_cast<T*>(from)); };
     } else if constexpr (IsMap<T>::value) {
-        if (!j.is_object()) return r.Expected("an object", j);
-        T map;
-        for (const auto& [key, value] : j.items()) {
-            FieldReader::Scope scope(r, key, "." + key);
-            if (!ReadValue(value, map[key], r)) return false;
-        }
-        out = std::move(map);
-        return true;
+        f.kind = FieldKind::Map;
+        f.element = &FieldTypeOf<typename T::mapped_type>();
+        f.create = [](size_t) -> void* { return new T(); };
+        f.destroy = [](void* map) { delete static_cast<T*>(map); };
+        f.slot = [](void* map, const std::string& key) -> void* { return &(*static_cast<T*>(map))[key]; };
+        f.moveInto = [](void* from, void* to) { *static_cast<T*>(to) = std::move(*static_cast<T*>(from)); };
     } else if constexpr (requires { T::kNamedInData; }) {
-        if (j.is_null()) {
-            out = T{};
-            return true;
-        }
-        return ReadString(j, out.name, r);
+        f.kind = FieldKind::NamedInData;
+        f.clear = [](void* out) { *static_cast<T*>(out) = T{}; };
+        f.name = [](void* out) { return &static_cast<T*>(out)->name; };
     } else if constexpr (IsAssetRef<T>::value) {
-        using Target = typename IsAssetRef<T>::Target;
-        if (j.is_null()) {
-            out = T{};
-            return true;
-        }
-        std::string name;
-        if (!ReadString(j, name, r)) return false;
-        auto asset = LoadAsset<Target>(name);
-        if (!asset) return r.Fail(asset.error().message);
-        out = T(std::move(name), std::move(asset).value());
-        return true;
+        f.kind = FieldKind::AssetRef;
+        f.type = std::type_index(typeid(typename IsAssetRef<T>::Target));
+        f.clear = [](void* out) { *static_cast<T*>(out) = T{}; };
+        f.setAsset = [](void* out, std::string name, std::shared_ptr<const void> asset) {
+            using Target = typename IsAssetRef<T>::Target;
+            *static_cast<T*>(out) =
+                T(std::move(name), std::static_pointer_cast<const Target>(std::move(asset)));
+        };
     } else if constexpr (IsRef<T>::value) {
         using Target = typename IsRef<T>::Target;
-        std::function<Object*(GameObject&)> pick;
-        std::string wanted;
+        f.kind = FieldKind::Ref;
+        f.type = std::type_index(typeid(Target));
         if constexpr (std::is_same_v<Target, GameObject>) {
-            wanted = "object";
-            pick = [](GameObject& o) -> Object* { return &o; };
+            f.refTarget = FieldType::RefTarget::Object;
+            f.pick = [](GameObject& o) -> Object* { return &o; };
         } else if constexpr (std::is_same_v<Target, Transform>) {
-            wanted = "transform";
-            pick = [](GameObject& o) -> Object* { return &o.transform(); };
+            f.refTarget = FieldType::RefTarget::Transform;
+            f.pick = [](GameObject& o) -> Object* { return &o.transform(); };
         } else {
             static_assert(std::is_base_of_v<Component, Target>, "Ref fields refer to objects or components");
-            wanted = "component '" + ComponentTypeName<Target>() + "'";
-            pick = [](GameObject& o) -> Object* { return o.GetComponent<Target>(); };
+            f.refTarget = FieldType::RefTarget::Component;
+            f.pick = [](GameObject& o) -> Object* { return o.GetComponent<Target>(); };
         }
-        T* slot = &out;
-        return ReadReference(j, r, std::move(wanted), std::move(pick),
-                             [slot](Object* target) { *slot = T(static_cast<Target*>(target)); });
+        f.setRef = [](void* out, Object* target) { *static_cast<T*>(out) = T(static_cast<Target*>(target)); };
     } else {
-        const TypeInfo* type = TypeRegistry::Global().Find(std::type_index(typeid(T)));
-        if (!type) return r.Fail("this field's type cannot be read from data");
-        return ReadRecord(j, &out, *type, r);
+        // Registered records are found by type when read; unregistered ones read as unsupported then.
+        f.kind = FieldKind::Record;
     }
+    return f;
 }
+
+template <class T> const FieldType& FieldTypeOf() {
+    static const FieldType type = MakeFieldType<T>();
+    return type;
+}
+
+// Reads `j` into `out`, a value of the type `type` describes; `range`, when given, bounds numbers (each
+// element of a list or vector). False after reporting the problem to `r`, with `out` unchanged.
+bool ReadField(const Json& j, void* out, const FieldType& type, const FieldRange* range, FieldReader& r);
+
+template <class T> bool ReadValue(const Json& j, T& out, FieldReader& r) {
+    return ReadField(j, &out, FieldTypeOf<T>(), nullptr, r);
+}
+
+bool ReadBool(const Json& j, bool& out, FieldReader& r);
+bool ReadInteger(const Json& j, int64_t& out, int64_t min, int64_t max, FieldReader& r);
+bool ReadDouble(const Json& j, double& out, FieldReader& r);
+bool ReadString(const Json& j, std::string& out, FieldReader& r);
+// [x, y, z, w] (normalised; zero refused) or {"euler": [x, y, z]} in degrees.
+bool ReadQuat(const Json& j, glm::quat& out, FieldReader& r);
+// A registered record: every key must name one of its fields.
+bool ReadRecord(const Json& j, void* record, const TypeInfo& type, FieldReader& r);
 
 } // namespace kt

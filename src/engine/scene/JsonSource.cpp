@@ -1,5 +1,7 @@
 #include "engine/scene/JsonSource.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -97,10 +99,14 @@ std::string LibraryProblem(std::string what) {
 }
 } // namespace
 
+JsonSource::JsonSource() : root_(std::make_shared<const Json>()) {}
+
 Result<JsonSource> JsonSource::Parse(std::string text, std::string displayName) {
     JsonSource source;
     source.name_ = std::move(displayName);
-    DomBuilder builder(source.root_);
+    auto root = std::make_shared<Json>();
+    source.root_ = root;
+    DomBuilder builder(*root);
     bool parsed = false;
     try {
         parsed = Json::sax_parse(text, &builder);

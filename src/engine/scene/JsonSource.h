@@ -4,13 +4,18 @@
 // maps each value's JSON pointer ("/objects/0/components/1/fields/pumpMaxSpeed") to its line, so that
 // every later complaint about a value can name the line it stands on. Every problem the library finds
 // (a syntax error, a number beyond a double) comes back as a LoadError with its line; nothing throws.
+//
+// The header names the JSON type only (json_fwd.hpp), so that holding a source costs no compile time;
+// code that looks into the values includes <nlohmann/json.hpp> itself.
 #pragma once
 
 #include "engine/core/Result.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace kt {
@@ -32,7 +37,7 @@ public:
     static Result<JsonSource> Load(const std::string& path, std::string displayName = {});
     static Result<JsonSource> Parse(std::string text, std::string displayName);
 
-    const Json& root() const { return root_; }
+    const Json& root() const { return *root_; }
     const std::string& name() const { return name_; }
     // The line of the value at `pointer` (or of its nearest ancestor that has one); 0 if unknown.
     int LineOf(const std::string& pointer) const;
@@ -43,8 +48,10 @@ private:
     // Returns 0, or the line at which the text nests deeper than kMaxDepth.
     int IndexLines(const std::string& text);
 
+    JsonSource();
+
     std::string name_;
-    Json root_;
+    std::shared_ptr<const Json> root_; // shared by copies: a parsed file is never edited
     std::unordered_map<std::string, int> lines_;
 };
 

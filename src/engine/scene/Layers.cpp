@@ -1,8 +1,11 @@
 #include "engine/scene/Layers.h"
 
 #include "engine/core/Engine.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/scene/JsonSource.h"
 #include "engine/services/Log.h"
+
+#include <nlohmann/json.hpp>
 
 namespace kt {
 
@@ -11,23 +14,34 @@ Layers::Layers() { names_[0] = "Default"; }
 Result<Layers> Layers::Load(const std::string& path) {
     auto source = JsonSource::Load(path);
     if (!source) return source.error();
-    const JsonSource& src = source.value();
-    const Json& root = src.root();
-    if (!root.is_object() || !root.contains("layers") || !root["layers"].is_array())
-        return LoadError{src.Where("") + ": expected {\"layers\": [names]}"};
-    const Json& list = root["layers"];
-    if (list.size() > kCount)
-        return LoadError{src.Where("/layers") + ": at most 32 layers, got " + std::to_string(list.size())};
+    return Parse(source.value());
+}
+
+Result<Layers> Layers::Parse(const JsonSource& source) {
+    FieldReader r(source);
+    const Json& root = source.root();
+    if (!r.Object(root, {"layers"})) return r.Error();
+    const Json* list = r.Required(root, "layers");
+    if (!list) return r.Error();
+    FieldReader::Scope inList(r, "layers", "");
+    FieldReader::Subject subject(r, "field 'layers'");
+    if (!r.List(*list)) return r.Error();
+    if (list->size() > kCount) {
+        r.Fail("at most 32 layers, got " + std::to_string(list->size()));
+        return r.Error();
+    }
     Layers layers;
     layers.names_[0].clear();
-    for (size_t i = 0; i < list.size(); ++i) {
-        const std::string pointer = "/layers/" + std::to_string(i);
-        if (!list[i].is_string())
-            return LoadError{src.Where(pointer) + ": layer " + std::to_string(i) + ": expected a name, got " +
-                             JsonTypeName(list[i])};
-        const std::string name = list[i].get<std::string>();
-        if (!name.empty() && layers.NameToLayer(name) >= 0)
-            return LoadError{src.Where(pointer) + ": layer '" + name + "' is listed twice"};
+    for (size_t i = 0; i < list->size(); ++i) {
+        FieldReader::Scope at(r, std::to_string(i), "");
+        FieldReader::Subject layer(r, "layer " + std::to_string(i));
+        std::string name;
+        // An empty name leaves a number unnamed.
+        if (!r.String((*list)[i], name)) return r.Error();
+        if (!name.empty() && layers.NameToLayer(name) >= 0) {
+            r.Fail("'" + name + "' is listed twice");
+            return r.Error();
+        }
         layers.names_[i] = name;
     }
     return layers;

@@ -15,12 +15,15 @@
 
 namespace kt {
 
+class JsonSource;
+
 class Layers {
 public:
     static constexpr int kCount = 32;
 
     Layers(); // just "Default" at 0
     static Result<Layers> Load(const std::string& path);
+    static Result<Layers> Parse(const JsonSource& source);
     // The file's layers, or the default list with a logged error when the file is missing or bad.
     static Layers LoadOrDefault(const std::string& path);
 

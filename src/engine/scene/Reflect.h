@@ -12,11 +12,23 @@
 // operations are the ones `Invoke` and events set in data may call, with no argument or one int,
 // float, string or bool. A type that derives from a registered type names it with `t.Base<Parent>()`
 // and inherits its fields and operations. Registration runs before `main`.
+//
+// A number field (an integer, float or double, a list of them, or a vector, each component) may declare
+// the values data may give it, with their unit for messages:
+//     t.Field("pumpMaxSpeed", &PlayerMainController::pumpMaxSpeed).Range(0.1f, 100.0f, "m/s");
+// The scene loader and a ride script's `set` then refuse anything outside it, naming the place:
+//     ...field 'pumpMaxSpeed': -1000000 is outside 0.1 to 100 m/s
+// and keep the field as it was. Every float field, ranged or not, refuses a value that it would store
+// as infinity (1e39).
+//
+// This header compiles no JSON: a field's registration keeps a `FieldType` for its member type
+// (engine/scene/FieldCodec.h), and the readers are compiled once, in FieldCodec.cpp.
 #pragma once
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Macros.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/Asset.h"
 #include "engine/scene/FieldCodec.h"
 
 #include <initializer_list>
@@ -27,16 +39,39 @@
 
 namespace kt {
 
+// What `TypeBuilder::Field` returns: the options of the field just registered.
+template <class M> class FieldOptions {
+public:
+    FieldOptions(TypeInfo& info, size_t index) : info_(info), index_(index) {}
+
+    // The values data may give; `unit` ("m/s", "deg", "") follows them in messages.
+    FieldOptions& Range(double min, double max, std::string unit = {}) {
+        static_assert(IsRangeable<M>(), "a range applies to numbers, lists of numbers and vectors");
+        info_.fields[index_].range = FieldRange{min, max, std::move(unit)};
+        return *this;
+    }
+
+private:
+    template <class V> static constexpr bool IsRangeable() {
+        if constexpr (IsVector<V>::value) return IsRangeable<typename V::value_type>();
+        return (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) || std::is_same_v<V, glm::vec2> ||
+               std::is_same_v<V, glm::vec3> || std::is_same_v<V, glm::vec4>;
+    }
+
+    TypeInfo& info_;
+    size_t index_;
+};
+
 template <class T> class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class M> TypeBuilder& Field(std::string name, M T::*member) {
-        info_.fields.push_back(
-            FieldInfo{std::move(name), [member](void* object, const Json& value, FieldReader& r) {
-                          return ReadValue(value, static_cast<T*>(object)->*member, r);
-                      }});
-        return *this;
+    template <class M> FieldOptions<M> Field(std::string name, M T::*member) {
+        FieldInfo& field = info_.fields.emplace_back();
+        field.name = std::move(name);
+        field.type = &FieldTypeOf<M>();
+        field.member = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
+        return FieldOptions<M>(info_, info_.fields.size() - 1);
     }
 
     template <class B> TypeBuilder& Base() {

@@ -10,6 +10,8 @@
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/Layers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <set>

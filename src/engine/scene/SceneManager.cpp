@@ -8,6 +8,8 @@
 #include "engine/scene/Template.h"
 #include "engine/services/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 namespace kt {

@@ -1,6 +1,9 @@
 #include "game/park/ParkDescription.h"
 
+#include "engine/scene/FieldReader.h"
 #include "game/park/ParkChecks.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -28,61 +31,41 @@ std::string PointerOf(const std::string& field) {
     return pointer;
 }
 
-// Reads the keys of one JSON object, remembering which were asked for so that the rest can be refused,
-// and keeps the first problem in `error` (shared by nested readers). Fields are named with `prefix`
-// ("rollIn.") in messages.
+// Reads the keys of one JSON object, remembering which were asked for so that the rest can be refused.
+// Values are read and problems phrased by the shared reader `r`, which keeps the first problem for
+// every nested reader. Fields are named with `prefix` ("rollIn.") in messages.
 class Reader {
 public:
-    Reader(const JsonSource& source, const Json& object, std::string pointer, std::string subject,
-           std::string prefix, std::string& error)
-        : source_(source), object_(object), pointer_(std::move(pointer)), subject_(std::move(subject)),
-          prefix_(std::move(prefix)), error_(error) {}
+    Reader(FieldReader& r, const Json& object, std::string pointer, std::string subject, std::string prefix)
+        : r_(r), object_(object), pointer_(std::move(pointer)), subject_(std::move(subject)),
+          prefix_(std::move(prefix)) {}
 
-    bool failed() const { return !error_.empty(); }
+    bool failed() const { return r_.failed(); }
     const std::string& pointer() const { return pointer_; }
     void SetSubject(std::string subject) { subject_ = std::move(subject); }
 
     // Each returns false when the value is there but bad, or missing and required.
     bool Float(const char* key, float& out, bool required = true) {
         const Json* value = Find(key, required);
-        if (!value) return !failed();
-        return ReadFloat(key, *value, out);
+        return value ? AtField(key).Float(*value, out) : !failed();
     }
     bool Floats(const char* key, float* out, size_t count, bool required = true) {
         const Json* value = Find(key, required);
-        if (!value) return !failed();
-        if (!value->is_array() || value->size() != count)
-            return Fail(key,
-                        "expected a list of " + std::to_string(count) + " numbers, got " + Describe(*value));
-        for (size_t i = 0; i < count; ++i)
-            if (!ReadFloat(key, (*value)[i], out[i])) return false;
-        return true;
+        return value ? AtField(key).Floats(*value, out, count) : !failed();
     }
     bool Text(const char* key, std::string& out, bool required = true) {
         const Json* value = Find(key, required);
-        if (!value) return !failed();
-        if (!value->is_string()) return Fail(key, "expected a string, got " + JsonTypeName(*value));
-        out = value->get<std::string>();
-        return true;
+        return value ? AtField(key).String(*value, out) : !failed();
     }
     bool Bool(const char* key, bool& out) {
         const Json* value = Find(key, false);
-        if (!value) return !failed();
-        if (!value->is_boolean()) return Fail(key, "expected true or false, got " + JsonTypeName(*value));
-        out = value->get<bool>();
-        return true;
+        return value ? AtField(key).Bool(*value, out) : !failed();
     }
     // A whole number in min..max.
     bool Count(const char* key, int& out, int min, int max) {
         const Json* value = Find(key, false);
-        if (!value) return !failed();
-        const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-        if (!value->is_number_integer() && !value->is_number_unsigned())
-            return Fail(key, "expected " + range + ", got " + Describe(*value));
-        const int64_t v = value->get<int64_t>();
-        if (v < min || v > max) return Fail(key, "expected " + range + ", got " + std::to_string(v));
-        out = static_cast<int>(v);
-        return true;
+        const FieldRange range{static_cast<double>(min), static_cast<double>(max), ""};
+        return value ? AtField(key).Int(*value, out, &range) : !failed();
     }
     // One of `names` (in the order of the enumeration's members, from `first`).
     template <class E>
@@ -107,14 +90,14 @@ public:
         const Json* value = Find(key, true);
         if (!value) return std::nullopt;
         if (!value->is_object()) {
-            Fail(key, "expected an object, got " + JsonTypeName(*value));
+            AtField(key).Expected("an object", *value);
             return std::nullopt;
         }
         return Nested(*value, pointer_ + "/" + JsonPointerEscape(key), prefix_ + key + ".");
     }
-    // A reader for a value inside this one, sharing its subject and its error.
+    // A reader for a value inside this one, sharing its subject and its reader.
     Reader Nested(const Json& object, std::string pointer, std::string prefix) const {
-        return Reader(source_, object, std::move(pointer), subject_, std::move(prefix), error_);
+        return Reader(r_, object, std::move(pointer), subject_, std::move(prefix));
     }
     const Json* Raw(const char* key) { return Find(key, false); }
 
@@ -129,21 +112,26 @@ public:
     }
 
     // "file:line: piece 2 'west' (quarterPipe) field 'height': problem"
-    bool Fail(const std::string& key, const std::string& problem) {
-        return FailField(pointer_ + "/" + JsonPointerEscape(key), prefix_ + key, problem);
-    }
+    bool Fail(const std::string& key, const std::string& problem) { return AtField(key).Fail(problem); }
     bool FailField(const std::string& pointer, const std::string& field, const std::string& problem) {
-        return Set(pointer, (subject_.empty() ? "" : subject_ + " ") + "field '" + field + "': " + problem);
+        return At(pointer, FieldSubject(field)).Fail(problem);
     }
     // "file:line: piece 2 'west' (quarterPipe): problem"
     bool Complain(const std::string& pointer, const std::string& problem) {
-        return Set(pointer, (subject_.empty() ? "" : subject_ + ": ") + problem);
+        return At(pointer, subject_).Fail(problem);
     }
 
 private:
-    bool Set(const std::string& pointer, const std::string& message) {
-        if (error_.empty()) error_ = source_.Where(pointer) + ": " + message;
-        return false;
+    std::string FieldSubject(const std::string& field) const {
+        return (subject_.empty() ? "" : subject_ + " ") + "field '" + field + "'";
+    }
+    FieldReader& At(const std::string& pointer, std::string subject) {
+        r_.SetPointer(pointer);
+        r_.SetSubject(std::move(subject));
+        return r_;
+    }
+    FieldReader& AtField(const std::string& key) {
+        return At(pointer_ + "/" + JsonPointerEscape(key), FieldSubject(prefix_ + key));
     }
     const Json* Find(const char* key, bool required) {
         asked_.insert(key);
@@ -152,24 +140,12 @@ private:
         if (required) Complain(pointer_, "missing field '" + prefix_ + key + "'");
         return nullptr;
     }
-    bool ReadFloat(const char* key, const Json& value, float& out) {
-        if (!value.is_number()) return Fail(key, "expected a number, got " + Describe(value));
-        const double v = value.get<double>();
-        if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max())
-            return Fail(key, "the number is out of range");
-        out = static_cast<float>(v);
-        return true;
-    }
-    static std::string Describe(const Json& value) {
-        return value.is_array() ? "a list of " + std::to_string(value.size()) : JsonTypeName(value);
-    }
 
-    const JsonSource& source_;
+    FieldReader& r_;
     const Json& object_;
     std::string pointer_;
     std::string subject_;
     std::string prefix_;
-    std::string& error_;
     std::set<std::string, std::less<>> asked_;
 };
 
@@ -282,17 +258,35 @@ bool ReadShape(Reader& r, const std::string& type, PieceShape& shape) {
     return true;
 }
 
-bool ReadPiece(const JsonSource& source, const Json& value, size_t index, ParkDescription& park,
-               std::string& error) {
+bool ExpectList(FieldReader& fr, const Json& value) {
+    fr.SetPointer("/pieces");
+    fr.SetSubject("field 'pieces'");
+    return fr.List(value);
+}
+
+// An object at `pointer`, named `subject` in the message when it is not one.
+bool ExpectObject(FieldReader& fr, const Json& value, const std::string& pointer,
+                  const std::string& subject) {
+    fr.SetPointer(pointer);
+    fr.SetSubject(subject);
+    return value.is_object() || fr.Expected("an object", value);
+}
+
+// A problem the park checks find, at the field they name.
+bool FailCheck(FieldReader& fr, const std::string& pointer, const std::string& subject,
+               const park_checks::Problem& problem) {
+    fr.SetPointer(pointer + PointerOf(problem.field));
+    fr.SetSubject(subject + " field '" + problem.field + "'");
+    return fr.Fail(problem.text);
+}
+
+bool ReadPiece(FieldReader& fr, const Json& value, size_t index, ParkDescription& park) {
     const std::string pointer = "/pieces/" + std::to_string(index);
     const std::string bare = "piece " + std::to_string(index);
-    if (!value.is_object()) {
-        error = source.Where(pointer) + ": " + bare + ": expected an object, got " + JsonTypeName(value);
-        return false;
-    }
+    if (!ExpectObject(fr, value, pointer, bare)) return false;
     ParkPiece piece;
     std::string type;
-    Reader r(source, value, pointer, bare, "", error);
+    Reader r(fr, value, pointer, bare, "");
     if (!r.Text("type", type) || !r.Text("name", piece.name, false)) return false;
     // Every later message names the piece by its type and name.
     const std::string subject =
@@ -303,21 +297,14 @@ bool ReadPiece(const JsonSource& source, const Json& value, size_t index, ParkDe
         return false;
     if (!ReadShape(r, type, piece.shape) || !r.RejectUnknown()) return false;
     park.pieces.push_back(std::move(piece));
-    if (auto problem = park_checks::CheckPiece(park, index)) {
-        error = source.Where(pointer + PointerOf(problem->field)) + ": " + subject + " field '" +
-                problem->field + "': " + problem->text;
-        return false;
-    }
+    if (auto problem = park_checks::CheckPiece(park, index)) return FailCheck(fr, pointer, subject, *problem);
     return true;
 }
 
-bool ReadStart(const JsonSource& source, const Json& value, ParkDescription& park, std::string& error) {
+bool ReadStart(FieldReader& fr, const Json& value, ParkDescription& park) {
     const std::string pointer = "/start";
-    if (!value.is_object()) {
-        error = source.Where(pointer) + ": start: expected an object, got " + JsonTypeName(value);
-        return false;
-    }
-    Reader r(source, value, pointer, "start", "", error);
+    if (!ExpectObject(fr, value, pointer, "start")) return false;
+    Reader r(fr, value, pointer, "start", "");
     ParkStart start;
     if (const Json* piece = r.Raw("piece")) {
         if (piece->is_string()) {
@@ -349,22 +336,14 @@ bool ReadStart(const JsonSource& source, const Json& value, ParkDescription& par
     }
     if (!r.RejectUnknown()) return false;
     park.start = start;
-    if (auto problem = park_checks::CheckStart(park)) {
-        error = source.Where(pointer + PointerOf(problem->field)) + ": start field '" + problem->field +
-                "': " + problem->text;
-        return false;
-    }
+    if (auto problem = park_checks::CheckStart(park)) return FailCheck(fr, pointer, "start", *problem);
     return true;
 }
 
-bool ReadSurroundings(const JsonSource& source, const Json& value, ParkDescription& park,
-                      std::string& error) {
+bool ReadSurroundings(FieldReader& fr, const Json& value, ParkDescription& park) {
     const std::string pointer = "/surroundings";
-    if (!value.is_object()) {
-        error = source.Where(pointer) + ": surroundings: expected an object, got " + JsonTypeName(value);
-        return false;
-    }
-    Reader r(source, value, pointer, "surroundings", "", error);
+    if (!ExpectObject(fr, value, pointer, "surroundings")) return false;
+    Reader r(fr, value, pointer, "surroundings", "");
     ParkSurroundings& s = park.surroundings;
     return r.Choice("ground", s.ground, {"grass", "asphalt"}) && r.Bool("fence", s.fence) &&
            r.Bool("wall", s.wall) && r.Count("benches", s.benches, 0, ParkSurroundings::kMaxBenches) &&
@@ -390,22 +369,19 @@ Result<ParkDescription> ParkDescription::Parse(const JsonSource& source) {
     ParkDescription park;
     park.source = source.name();
     const Json& root = source.root();
-    if (!root.is_object())
-        return LoadError{source.Where("") + ": expected {\"pieces\": [...], \"start\": {...}}"};
-    std::string error;
-    Reader top(source, root, "", "", "", error);
+    FieldReader fr(source);
+    if (!ExpectObject(fr, root, "", "")) return fr.Error();
+    Reader top(fr, root, "", "", "");
     const Json* pieces = top.Raw("pieces");
-    if (!pieces) return LoadError{source.Where("") + ": missing field 'pieces'"};
-    if (!pieces->is_array())
-        return LoadError{source.Where("/pieces") + ": field 'pieces': expected a list, got " +
-                         JsonTypeName(*pieces)};
+    if (!pieces) return (top.Complain("", "missing field 'pieces'"), fr.Error());
+    if (!ExpectList(fr, *pieces)) return fr.Error();
     for (size_t i = 0; i < pieces->size(); ++i)
-        if (!ReadPiece(source, (*pieces)[i], i, park, error)) return LoadError{error};
+        if (!ReadPiece(fr, (*pieces)[i], i, park)) return fr.Error();
     if (const Json* start = top.Raw("start"))
-        if (!ReadStart(source, *start, park, error)) return LoadError{error};
+        if (!ReadStart(fr, *start, park)) return fr.Error();
     if (const Json* surroundings = top.Raw("surroundings"))
-        if (!ReadSurroundings(source, *surroundings, park, error)) return LoadError{error};
-    if (!top.RejectUnknown()) return LoadError{error};
+        if (!ReadSurroundings(fr, *surroundings, park)) return fr.Error();
+    if (!top.RejectUnknown()) return fr.Error();
     return park;
 }
 
@@ -419,8 +395,8 @@ Status ParkDescription::Validate() const {
         return LoadError{where + ": start field '" + problem->field + "': " + problem->text};
     const auto count = [&](const char* field, int v, int max) -> Status {
         if (v >= 0 && v <= max) return Success();
-        return LoadError{where + ": surroundings field '" + field + "': expected a whole number from 0 to " +
-                         std::to_string(max) + ", got " + std::to_string(v)};
+        return LoadError{where + ": surroundings field '" + field + "': " + std::to_string(v) +
+                         " is outside 0 to " + std::to_string(max)};
     };
     if (Status s = count("benches", surroundings.benches, ParkSurroundings::kMaxBenches); !s) return s;
     if (Status s = count("trees", surroundings.trees, ParkSurroundings::kMaxTrees); !s) return s;

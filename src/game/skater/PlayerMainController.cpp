@@ -225,6 +225,7 @@ KT_ENUM(PMC::AxleGroundingState, {"None", 0}, {"Both", 1}, {"Rear", 2}, {"Front"
 KT_ENUM(PMC::GrindAlignment, {"Ortho", 0}, {"OrthoReverse", 1}, {"Tangent", 2})
 KT_FLAGS(PMC::EightAxisDir, {"None", 0}, {"Up", 1}, {"Down", 2}, {"Left", 4}, {"Right", 8})
 
+// The ranges bound what scene data and ride scripts may give each tuning value (units as in the header).
 KT_COMPONENT(PlayerMainController) {
     t.Field("AutoRotate", &PMC::AutoRotate);
     t.Field("autoAlign", &PMC::autoAlign);
@@ -232,57 +233,57 @@ KT_COMPONENT(PlayerMainController) {
     t.Field("runInFixedUpdate", &PMC::runInFixedUpdate);
     t.Field("currentCoping", &PMC::currentCoping);
     t.Field("enableControllerVibration", &PMC::enableControllerVibration);
-    t.Field("dropInPower", &PMC::dropInPower);
-    t.Field("pumpMaxSpeed", &PMC::pumpMaxSpeed);
-    t.Field("minPumpSpeedMultiplier", &PMC::minPumpSpeedMultiplier);
-    t.Field("maxPumpSpeedMultiplier", &PMC::maxPumpSpeedMultiplier);
-    t.Field("pumpSpeedRange", &PMC::pumpSpeedRange);
-    t.Field("kickturnGraceTime", &PMC::kickturnGraceTime);
-    t.Field("maxPumpAxleAngleDifference", &PMC::maxPumpAxleAngleDifference);
-    t.Field("pumpPreloadTime", &PMC::pumpPreloadTime);
-    t.Field("pumpLockTime", &PMC::pumpLockTime);
-    t.Field("groundRotationSpeed", &PMC::groundRotationSpeed);
-    t.Field("airborneRotationSpeed", &PMC::airborneRotationSpeed);
-    t.Field("grabbedRotationSpeed", &PMC::grabbedRotationSpeed);
-    t.Field("maxKickturnRotationSpeed", &PMC::maxKickturnRotationSpeed);
-    t.Field("grindAlignmentRotationSpeed", &PMC::grindAlignmentRotationSpeed);
+    t.Field("dropInPower", &PMC::dropInPower).Range(0, 50, "m/s");
+    t.Field("pumpMaxSpeed", &PMC::pumpMaxSpeed).Range(0.1, 100, "m/s");
+    t.Field("minPumpSpeedMultiplier", &PMC::minPumpSpeedMultiplier).Range(0, 10);
+    t.Field("maxPumpSpeedMultiplier", &PMC::maxPumpSpeedMultiplier).Range(0, 10);
+    t.Field("pumpSpeedRange", &PMC::pumpSpeedRange).Range(0, 100, "m/s");
+    t.Field("kickturnGraceTime", &PMC::kickturnGraceTime).Range(0, 10, "s");
+    t.Field("maxPumpAxleAngleDifference", &PMC::maxPumpAxleAngleDifference).Range(0, 180, "degrees");
+    t.Field("pumpPreloadTime", &PMC::pumpPreloadTime).Range(0, 5, "s");
+    t.Field("pumpLockTime", &PMC::pumpLockTime).Range(0, 5, "s");
+    t.Field("groundRotationSpeed", &PMC::groundRotationSpeed).Range(0, 3600, "degrees/s");
+    t.Field("airborneRotationSpeed", &PMC::airborneRotationSpeed).Range(0, 3600, "degrees/s");
+    t.Field("grabbedRotationSpeed", &PMC::grabbedRotationSpeed).Range(0, 3600, "degrees/s");
+    t.Field("maxKickturnRotationSpeed", &PMC::maxKickturnRotationSpeed).Range(0, 3600, "degrees/s");
+    t.Field("grindAlignmentRotationSpeed", &PMC::grindAlignmentRotationSpeed).Range(0, 3600, "degrees/s");
     t.Field("kickturnSpeedDecay", &PMC::kickturnSpeedDecay);
-    t.Field("preloadRotationFactor", &PMC::preloadRotationFactor);
-    t.Field("preloadTime", &PMC::preloadTime);
-    t.Field("maxLandingAngleDifference", &PMC::maxLandingAngleDifference);
+    t.Field("preloadRotationFactor", &PMC::preloadRotationFactor).Range(0, 5);
+    t.Field("preloadTime", &PMC::preloadTime).Range(0, 10, "s");
+    t.Field("maxLandingAngleDifference", &PMC::maxLandingAngleDifference).Range(0, 180, "degrees");
     t.Field("frontAxle", &PMC::frontAxle);
     t.Field("rearAxle", &PMC::rearAxle);
-    t.Field("groundCheckDistance", &PMC::groundCheckDistance);
-    t.Field("groundCheckGrace", &PMC::groundCheckGrace);
-    t.Field("orientationNormalBufferSize", &PMC::orientationNormalBufferSize);
-    t.Field("crashCheckBoxExtents", &PMC::crashCheckBoxExtents);
-    t.Field("crashCheckBoxOffset", &PMC::crashCheckBoxOffset);
+    t.Field("groundCheckDistance", &PMC::groundCheckDistance).Range(0, 10, "m");
+    t.Field("groundCheckGrace", &PMC::groundCheckGrace).Range(0, 10, "m");
+    t.Field("orientationNormalBufferSize", &PMC::orientationNormalBufferSize).Range(1, 1000);
+    t.Field("crashCheckBoxExtents", &PMC::crashCheckBoxExtents).Range(0, 100, "m");
+    t.Field("crashCheckBoxOffset", &PMC::crashCheckBoxOffset).Range(-100, 100, "m");
     t.Field("skateLayer", &PMC::skateLayer);
     t.Field("unskatableLayer", &PMC::unskatableLayer);
     t.Field("crashLayer", &PMC::crashLayer);
-    t.Field("grindSplineBufferRange", &PMC::grindSplineBufferRange);
-    t.Field("grindLockInRange", &PMC::grindLockInRange);
-    t.Field("copingLockInRange", &PMC::copingLockInRange);
+    t.Field("grindSplineBufferRange", &PMC::grindSplineBufferRange).Range(0, 1000, "m");
+    t.Field("grindLockInRange", &PMC::grindLockInRange).Range(0, 100, "m");
+    t.Field("copingLockInRange", &PMC::copingLockInRange).Range(0, 100, "m");
     t.Field("grindSplineLayer", &PMC::grindSplineLayer);
-    t.Field("maxGrindReentrySpeedRecoup", &PMC::maxGrindReentrySpeedRecoup);
-    t.Field("grindTimeForMaxSpeedrecoup", &PMC::grindTimeForMaxSpeedrecoup);
-    t.Field("grindCooldown", &PMC::grindCooldown);
+    t.Field("maxGrindReentrySpeedRecoup", &PMC::maxGrindReentrySpeedRecoup).Range(0, 1);
+    t.Field("grindTimeForMaxSpeedrecoup", &PMC::grindTimeForMaxSpeedrecoup).Range(0, 60, "s");
+    t.Field("grindCooldown", &PMC::grindCooldown).Range(0, 60, "s");
     t.Field("allowGrindsWithNegativeYVel", &PMC::allowGrindsWithNegativeYVel);
     t.Field("doExpectedLandingAlignment", &PMC::doExpectedLandingAlignment);
     t.Field("landingCheckLayers", &PMC::landingCheckLayers);
-    t.Field("expectedLandingCheckDistance", &PMC::expectedLandingCheckDistance);
+    t.Field("expectedLandingCheckDistance", &PMC::expectedLandingCheckDistance).Range(0, 1000, "m");
     t.Field("heightRelativeGravity", &PMC::heightRelativeGravity);
-    t.Field("groundDrag", &PMC::groundDrag);
-    t.Field("airDrag", &PMC::airDrag);
-    t.Field("airXZDamper", &PMC::airXZDamper);
-    t.Field("grindDrag", &PMC::grindDrag);
-    t.Field("GRAVITY_DIR", &PMC::GRAVITY_DIR);
+    t.Field("groundDrag", &PMC::groundDrag).Range(0, 100, "per second");
+    t.Field("airDrag", &PMC::airDrag).Range(0, 100, "per second");
+    t.Field("airXZDamper", &PMC::airXZDamper).Range(0, 100, "per second");
+    t.Field("grindDrag", &PMC::grindDrag).Range(0, 100, "per second");
+    t.Field("GRAVITY_DIR", &PMC::GRAVITY_DIR).Range(-1, 1);
     t.Field("playerAnimator", &PMC::playerAnimator);
     t.Field("playerAnimatorOverride", &PMC::playerAnimatorOverride);
     t.Field("tricks", &PMC::tricks);
-    t.Field("trickEnterThreshold", &PMC::trickEnterThreshold);
-    t.Field("trickChangeThreshhold", &PMC::trickChangeThreshhold);
-    t.Field("trickEndThreshhold", &PMC::trickEndThreshhold);
+    t.Field("trickEnterThreshold", &PMC::trickEnterThreshold).Range(0, 10, "s");
+    t.Field("trickChangeThreshhold", &PMC::trickChangeThreshhold).Range(0, 10, "s");
+    t.Field("trickEndThreshhold", &PMC::trickEndThreshhold).Range(0, 10, "s");
 }
 
 } // namespace kt

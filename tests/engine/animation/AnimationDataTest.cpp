@@ -58,8 +58,11 @@ TEST_F(AnimationData, MalformedFilesNameTheFileLineAndEntry) {
         const char* message;
     };
     const Case cases[] = {
-        {"clip", "{\"loop\": true,\n \"bones\": {}}",
-         "clips/Bad.json:1: clip: needs a \"length\" in seconds"},
+        {"clip", "{\"loop\": true,\n \"bones\": {}}", "clips/Bad.json:1: clip: missing key 'length'"},
+        {"controller",
+         "{\"layers\": [{\"name\": \"Base\", \"states\": [{\"name\": \"A\"}], \"transitions\": [\n{\"from\": "
+         "\"A\"}]}]}",
+         "controllers/Bad.json:2: layer 'Base' transition 0: missing key 'to'"},
         {"clip",
          "{\"length\": 1, \"bones\": {\n \"Model/Hips\": {\"rotation\": [[0.5, [0, 0, 0]],\n [0.2, [0, 0, "
          "0]]]}}}",
@@ -100,6 +103,21 @@ TEST_F(AnimationData, MalformedFilesNameTheFileLineAndEntry) {
          "exit time (it would fire at once, every frame)"},
         {"controller", "{\"layers\": [{\"name\": \"Base\", \"weight\": 2, \"states\": [{\"name\": \"A\"}]}]}",
          "controllers/Bad.json:1: layer 'Base': the weight must lie in 0..1"},
+        // Each value's type and size, in the words of every other loader.
+        {"clip", "{\"length\":\n \"long\", \"bones\": {}}",
+         "clips/Bad.json:2: clip: expected a number, got a string"},
+        {"clip", "{\"length\":\n 1e39, \"bones\": {}}",
+         "clips/Bad.json:2: clip: 1e+39 is too large for a float"},
+        {"clip", "{\"length\": 1, \"loop\":\n \"yes\", \"bones\": {}}",
+         "clips/Bad.json:2: clip: expected a bool, got a string"},
+        {"clip", "{\"length\": 1,\n \"speed\": 2, \"bones\": {}}",
+         "clips/Bad.json:2: clip: unknown key 'speed' (expected length, loop, interpolation, bones)"},
+        {"clip", "{\"length\": 1,\n \"bones\": {]}",
+         "clips/Bad.json:2: syntax error while parsing object key - "
+         "unexpected ']'; expected string literal"},
+        {"controller",
+         "{\"parameters\": [{\"name\": \"Level\", \"type\": \"Int\",\n \"default\": 2.5}], \"layers\": []}",
+         "controllers/Bad.json:2: parameter 'Level': expected a whole number, got 2.5"},
     };
     StartEngine();
     // Messages name the file as the content folder's name and the path inside it.

@@ -63,6 +63,49 @@ TEST(ActionMap, BadEntriesAreRefusedWithFileLineAndEntry) {
          "inline.json:1: action 'Pump': declared twice"},
         {R"({"actions": [{"name": "Pump", "kind": "button", "deadZone": 0.1}]})",
          "inline.json:1: action 'Pump' field 'deadZone': applies to axes only"},
+        // Each value's type, presence and range, in the words of every other loader.
+        {"{\"actions\": [\n{\"kind\": \"button\"}]}", "inline.json:2: action 0: missing key 'name'"},
+        {"{\"actions\": [\n{\"name\": 3, \"kind\": \"button\"}]}",
+         "inline.json:2: action 0 field 'name': expected a name, got a number"},
+        {"{\"actions\": [\n{\"name\": \"\", \"kind\": \"button\"}]}",
+         "inline.json:2: action 0 field 'name': expected a name, got an empty string"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"sensitivity\": \"fast\"}]}",
+         "inline.json:2: action 'Steer' field 'sensitivity': expected a number, got a string"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"gravity\": -3}]}",
+         "inline.json:2: action 'Steer' field 'gravity': -3 is outside 0 to 1000000 per second"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"snap\": 1}]}",
+         "inline.json:2: action 'Steer' field 'snap': expected a bool, got a number"},
+        {"{\"actions\": [{\"name\": \"Steer\", \"kind\": \"axis\",\n\"deadZone\": 1e39}]}",
+         "inline.json:2: action 'Steer' field 'deadZone': 1e+39 is too large for a float"},
+        {actions + "\n\"keyboard\": {}}",
+         "inline.json:2: section 'keyboard': expected a list, got an object"},
+        {actions + "\"keyboard\": [\n{\"key\": \"Space\"}]}",
+         "inline.json:2: keyboard binding: missing key 'action'"},
+        // What each form of binding takes besides its element, by the kind of its action.
+        {actions +
+             R"("joystick": [{"action": "Steer", "negative": "a", "positive": "b", "direction": "positive"}]})",
+         "inline.json:1: joystick binding for 'Steer': 'direction' does not apply to a pair of buttons"},
+        {actions + R"("joystick": [{"action": "Steer", "negative": "a"}]})",
+         "inline.json:1: joystick binding for 'Steer': a pair needs both 'negative' and 'positive'"},
+        {actions + R"("joystick": [{"action": "Steer", "axis": "leftx", "threshold": 0.5}]})",
+         "inline.json:1: joystick binding for 'Steer': 'threshold' does not apply to an axis driving an "
+         "axis"},
+        {actions +
+             R"("custom": [{"action": "Pump", "axis": "Pump", "direction": "positive", "component": "x"}]})",
+         "inline.json:1: custom binding for 'Pump': 'component' does not apply to an axis driving a button"},
+        {actions + R"("custom": [{"action": "Pump", "stick": "S", "direction": "up", "component": "x"}]})",
+         "inline.json:1: custom binding for 'Pump': 'component' does not apply to a stick driving a button"},
+        {actions + R"("custom": [{"action": "Pump", "stick": "S"}]})",
+         "inline.json:1: custom binding for 'Pump': 'Pump' is a button; a stick drives it only with a "
+         "'direction'"},
+        {actions +
+             R"("joystick": [{"action": "Pump", "axis": "lefty", "direction": "negative", "threshold": 1.5}]})",
+         "inline.json:1: joystick binding for 'Pump' field 'threshold': 1.5 is outside 0 to 1 (neither "
+         "included)"},
+        {actions + R"("joystick": [{"action": "Pump", "button": "a", "axis": "leftx"}]})",
+         "inline.json:1: joystick binding for 'Pump': expected one of 'button', 'axis' or a pair 'negative' "
+         "and "
+         "'positive'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,8 +136,8 @@ TEST(ActionMap, TheLayerRunsWithTheBindingsThatLoaded) {
     for (const auto& entry : log.entries())
         if (entry.level == LogLevel::Error) errors.push_back(entry.text);
     const std::vector<std::string> expected = {
-        "data/input/partly_bad.json:4: action 'Steer' field 'deadZone': expected a number from 0 up to (not "
-        "including) 1, got 1.5",
+        "data/input/partly_bad.json:4: action 'Steer' field 'deadZone': 1.5 is outside 0 up to (not "
+        "including) 1",
         "data/input/partly_bad.json:7: keyboard binding for 'Pump': unknown key 'Spacebar'",
         "data/input/partly_bad.json:9: keyboard binding: unknown action 'Jump'",
         "data/input/partly_bad.json:10: keyboard binding for 'Steer': 'Steer' is an axis; bind an axis, or a "
@@ -185,6 +228,50 @@ TEST(ActionMap, DeviceNamesAndValuesAreSdls) {
             SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
         SCOPED_TRACE(name);
         EXPECT_EQ(PadAxisFromName(name), static_cast<PadAxis>(a));
+    }
+}
+
+} // namespace
+} // namespace kt
+
+namespace kt {
+namespace {
+
+TEST(ActionMap, EachFormOfBindingReadsAsItsElementAndDirection) {
+    const std::string actions =
+        R"({"actions": [{"name": "Pump", "kind": "button"}, {"name": "Steer", "kind": "axis"}], )";
+    struct Case {
+        const char* binding; // a "custom" or "joystick" section
+        ElementKind kind;
+        float direction;
+        float threshold;
+        bool pair;
+    };
+    for (const Case& c : {
+             Case{R"("custom": [{"action": "Pump", "button": "A"}])", ElementKind::CustomButton, 0, 0.5f,
+                  false},
+             Case{R"("custom": [{"action": "Steer", "negative": "L", "positive": "R"}])",
+                  ElementKind::CustomButton, 0, 0.5f, true},
+             Case{R"("custom": [{"action": "Steer", "axis": "Steer"}])", ElementKind::CustomAxis, 0, 0.5f,
+                  false},
+             Case{R"("custom": [{"action": "Steer", "stick": "S", "component": "y"}])",
+                  ElementKind::CustomStickY, 0, 0.5f, false},
+             Case{R"("custom": [{"action": "Pump", "stick": "S", "direction": "left"}])",
+                  ElementKind::CustomStickX, -1, 0.5f, false},
+             Case{R"("custom": [{"action": "Pump", "stick": "S", "direction": "up", "threshold": 0.25}])",
+                  ElementKind::CustomStickY, 1, 0.25f, false},
+             Case{R"("joystick": [{"action": "Pump", "axis": "righty", "direction": "negative"}])",
+                  ElementKind::PadAxis, -1, 0.5f, false},
+         }) {
+        SCOPED_TRACE(c.binding);
+        const Result<ActionMap> map = ActionMap::Parse(actions + c.binding + "}", "inline.json");
+        ASSERT_TRUE(map.ok()) << map.error().message;
+        ASSERT_EQ(map.value().bindings().size(), 1u);
+        const Binding& b = map.value().bindings()[0];
+        EXPECT_EQ(b.element.kind, c.kind);
+        EXPECT_EQ(b.direction, c.direction);
+        EXPECT_EQ(b.threshold, c.threshold);
+        EXPECT_EQ(b.negative.has_value(), c.pair);
     }
 }
 

@@ -24,15 +24,15 @@ TEST(PhysicsSettings, BadFilesAreRefusedNamingTheLineAndTheEntry) {
     const Case cases[] = {
         {"[1, 2]", "data/physics.json:1: expected an object, got a list"},
         {"{\n  \"gravity\": [0, \"down\", 0]\n}",
-         "data/physics.json:2: gravity: expected [x, y, z], got [0,\"down\",0]"},
+         "data/physics.json:2: field 'gravity[1]': expected a number, got a string"},
         {"{\n  \"ignoreTriggers\": [\n    [\"Ragdoll\", \"Trigger\"],\n    [\"Ragdol\", \"Trigger\"]\n  ]\n}",
-         "data/physics.json:4: ignoreTriggers[1]: unknown layer 'Ragdol'"},
+         "data/physics.json:4: field 'ignoreTriggers[1]': unknown layer 'Ragdol'"},
         {"{\"ignoreCollisions\": [[\"Ragdoll\"]]}",
-         "data/physics.json:1: ignoreCollisions[0]: expected two layer names, got [\"Ragdoll\"]"},
+         "data/physics.json:1: field 'ignoreCollisions[0]': expected two layer names, got a list"},
         {"{\n\"ignoreTriggers\": {}}",
-         "data/physics.json:2: ignoreTriggers: expected a list of layer pairs, got an object"},
+         "data/physics.json:2: field 'ignoreTriggers': expected a list, got an object"},
         {"{\"gravty\": [0, -9.81, 0]}",
-         "data/physics.json:1: unknown setting 'gravty' (known: gravity, ignoreTriggers, ignoreCollisions)"},
+         "data/physics.json:1: unknown key 'gravty' (expected gravity, ignoreTriggers, ignoreCollisions)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,8 +62,8 @@ TEST(PhysicsSettings, TheWorldReadsTheContentFileAndFallsBackToDefaultsOnABadOne
         PhysicsSettings::LoadOrDefault(bad.string(), "data/physics.json", engine.layers());
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].level, LogLevel::Error);
-    EXPECT_EQ(log.entries()[0].text,
-              "data/physics.json:2: ignoreTriggers[0]: unknown layer 'Lava' (physics runs on its defaults)");
+    EXPECT_EQ(log.entries()[0].text, "data/physics.json:2: field 'ignoreTriggers[0]': unknown layer 'Lava' "
+                                     "(physics runs on its defaults)");
     EXPECT_TRUE(fallback.TriggersMeet(ragdoll, trigger));
     EXPECT_EQ(fallback.gravity, glm::vec3(0, -9.81f, 0));
     std::filesystem::remove(bad);

@@ -81,6 +81,36 @@ TEST_F(MaterialFolder, MalformedFilesAreRefusedNamingFileAndEntry) {
     }
 }
 
+TEST_F(MaterialFolder, BadValuesAreNamedWithTheirLineInTheSharedWords) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message; // after the folder
+    };
+    const std::string folder = root_.filename().string() + "/materials/";
+    const Case cases[] = {
+        {"List", "[]", "List.json:1: expected a MaterialFile record, got a list"},
+        {"Queue", "{\n  \"renderQueue\": \"late\"\n}",
+         "Queue.json:2: field 'renderQueue': expected a whole number, got a string"},
+        {"BigQueue", "{\n  \"renderQueue\": 3000000000\n}",
+         "BigQueue.json:2: field 'renderQueue': 3000000000 is outside -2147483648 to 2147483647"},
+        {"Huge", "{\n  \"floats\": {\"_Glossiness\": 1e39}\n}",
+         "Huge.json:2: field 'floats._Glossiness': 1e+39 is too large for a float"},
+        {"Unknown", "{\n  \"shader\": \"Lit\",\n  \"shininess\": 3\n}",
+         "Unknown.json:3: field 'shininess': unknown field 'shininess' of MaterialFile"},
+        {"Broken", "{\n  \"shader\": \"Lit\"\n  \"floats\": {}\n}",
+         "Broken.json:3: syntax error while parsing object - unexpected string literal; expected '}'"},
+    };
+    Engine engine(options_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(std::string("materials/") + c.name + ".json", c.text);
+        auto material = LoadMaterial(c.name);
+        ASSERT_FALSE(material);
+        EXPECT_EQ(material.error().message, folder + c.message);
+    }
+}
+
 TEST_F(MaterialFolder, SceneMeshRenderersTakeAMaterialByName) {
     Write("materials/Chalk.json",
           R"({"shader": "Unlit", "colors": {"_Color": "#FF8000"}, "floats": {"_Glossiness": 0.1}})");

@@ -1,12 +1,18 @@
 // Reading each kind of field from a scene file, and refusing values that do not fit their field.
 #include "TestEngine.h"
+#include "engine/scene/InlineScene.h"
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Color.h"
 #include "engine/math/Math.h"
+#include "engine/scene/DataEvent.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +148,7 @@ protected:
             R"({"objects": [{"name": "Ramp", "children": [{"name": "Coping", "components": [{"type": "LoadTarget"}]}]},)"
             R"( {"name": "Rider", "components": [{"type": "LoadKinds", "fields": )" +
             fields + "}]}]}";
-        auto source = JsonSource::Parse(text, "inline.json");
-        if (!source) return source.error().message;
-        auto built = SceneBuilder::Build(
-            source.value(), [this](const std::string& name) { return engine.scenes().GetTemplate(name); });
-        if (!built) return built.error().message;
-        SceneBuilder::Discard(built.value());
-        return "";
+        return test::SceneRefusal(engine, text, "inline.json");
     }
 
     Engine engine{test::Options()};
@@ -232,11 +232,12 @@ TEST_F(LoadFields, ValuesThatDoNotFitAreRefusedAndNothingStays) {
     const Case cases[] = {
         {R"({"count": 2.5})", "field 'count': expected a whole number, got 2.5"},
         {R"({"count": "3"})", "field 'count': expected a whole number, got a string"},
-        {R"({"count": 3000000000})", "field 'count': the value 3000000000 is out of range"},
-        {R"({"count": -3000000000})", "field 'count': the value -3000000000 is out of range"},
-        {R"({"small": 128})", "field 'small': the value 128 is out of range"},
-        {R"({"wide": -1})", "field 'wide': the value -1 is out of range"},
-        {R"({"big": 9223372036854775808.0})", "field 'big': the value 9.223372036854776e+18 is out of range"},
+        {R"({"count": 3000000000})", "field 'count': 3000000000 is outside -2147483648 to 2147483647"},
+        {R"({"count": -3000000000})", "field 'count': -3000000000 is outside -2147483648 to 2147483647"},
+        {R"({"small": 128})", "field 'small': 128 is outside -128 to 127"},
+        {R"({"wide": -1})", "field 'wide': -1 is outside 0 to 4294967295"},
+        {R"({"big": 9223372036854775808.0})", "field 'big': 9.223372036854776e+18 is outside "
+                                              "-9223372036854775808 to 9223372036854775807"},
         {R"({"flag": 1})", "field 'flag': expected a bool, got a number"},
         {R"({"speed": "fast"})", "field 'speed': expected a number, got a string"},
         {R"({"stance": "Sideways"})",
@@ -248,6 +249,13 @@ TEST_F(LoadFields, ValuesThatDoNotFitAreRefusedAndNothingStays) {
         {R"({"offset3": [1, 2]})", "field 'offset3': expected a list of 3 numbers, got a list of 2"},
         {R"({"offset3": [1, "2", 3]})", "field 'offset3[1]': expected a number, got a string"},
         {R"({"turn": [0, 0, 0, 0]})", "field 'turn': a rotation must not be zero"},
+        // A value a float would store as infinity, in every kind made of floats.
+        {R"({"speed": 1e39})", "field 'speed': 1e+39 is too large for a float"},
+        {R"({"offset2": [0, -1e39]})", "field 'offset2[1]': -1e+39 is too large for a float"},
+        {R"({"turn": [0, 0, 1e39, 1]})", "field 'turn[2]': 1e+39 is too large for a float"},
+        {R"({"tilt": {"euler": [1e39, 0, 0]}})", "field 'tilt[0]': 1e+39 is too large for a float"},
+        {R"({"tint": [1, 1e39, 1]})", "field 'tint[1]': 1e+39 is too large for a float"},
+        {R"({"curve": [[0, 1], [1, 1e39]]})", "field 'curve[1][1]': 1e+39 is too large for a float"},
         {R"({"tilt": {"euler": [0, 90]}})", "field 'tilt': expected a list of 3 numbers, got a list of 2"},
         {R"({"tint": "#GG0000"})",
          "field 'tint': expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"#GG0000\""},

@@ -174,12 +174,11 @@ TEST(ParkFiles, DecorationFieldsAreReadAndBadOnesNamed) {
              Case{R"(, "finish": 2)", "",
                   "deco.json:1: piece 0 'ground' (flat) field 'finish': expected a string, got a number"},
              Case{"", R"(, "surroundings": {"trees": 65})",
-                  "deco.json:1: surroundings field 'trees': expected a whole number from 0 to 64, got 65"},
+                  "deco.json:1: surroundings field 'trees': 65 is outside 0 to 64"},
              Case{"", R"(, "surroundings": {"benches": 1.5})",
-                  "deco.json:1: surroundings field 'benches': expected a whole number from 0 to 32, got a "
-                  "number"},
+                  "deco.json:1: surroundings field 'benches': expected a whole number, got 1.5"},
              Case{"", R"(, "surroundings": {"fence": "yes"})",
-                  "deco.json:1: surroundings field 'fence': expected true or false, got a string"},
+                  "deco.json:1: surroundings field 'fence': expected a bool, got a string"},
              Case{"", R"(, "surroundings": {"lake": true})",
                   "deco.json:1: surroundings: unknown field 'lake'"},
              Case{"", R"(, "surroundings": [])", "deco.json:1: surroundings: expected an object, got a list"},
@@ -196,8 +195,49 @@ TEST(ParkFiles, DecorationFieldsAreReadAndBadOnesNamed) {
     park.surroundings.benches = -1;
     const Status valid = park.Validate();
     ASSERT_FALSE(valid.ok());
-    EXPECT_EQ(valid.error().message,
-              "park: surroundings field 'benches': expected a whole number from 0 to 32, got -1");
+    EXPECT_EQ(valid.error().message, "park: surroundings field 'benches': -1 is outside 0 to 32");
+}
+
+} // namespace
+} // namespace kt
+
+namespace kt {
+namespace {
+
+TEST(ParkFiles, EveryKindOfBadValueIsNamedInTheSharedWords) {
+    struct Case {
+        const char *text, *message;
+    };
+    for (const Case& c : {
+             Case{"[]", "park.json:1: expected an object, got a list"},
+             Case{"{\"start\": {}}", "park.json:1: missing field 'pieces'"},
+             Case{"{\"pieces\":\n {}}", "park.json:2: field 'pieces': expected a list, got an object"},
+             Case{"{\"pieces\": [\n{\"type\": \"bank\", \"angle\": 20, \"length\": 4}]}",
+                  "park.json:2: piece 0 (bank): missing field 'width'"},
+             Case{"{\"pieces\": [{\"type\": \"bank\", \"angle\": 20, \"length\": 4,\n\"width\": \"wide\"}]}",
+                  "park.json:2: piece 0 (bank) field 'width': expected a number, got a string"},
+             Case{"{\"pieces\": [{\"type\": \"bank\", \"angle\": 20, \"length\": 4,\n\"width\": 1e39}]}",
+                  "park.json:2: piece 0 (bank) field 'width': 1e+39 is too large for a float"},
+             Case{"{\"pieces\": [{\"type\": \"flat\", \"size\":\n[10]}]}",
+                  "park.json:2: piece 0 (flat) field 'size': expected a list of 2 numbers, got a list of 1"},
+             Case{"{\"pieces\": [{\"type\": \"flat\", \"size\": [10, 10],\n\"colour\": 1}]}",
+                  "park.json:2: piece 0 (flat): unknown field 'colour'"},
+             Case{"{\"pieces\": [{\"type\": \"flat\", \"size\": [10, 10]}],\n\"surroundings\": {\"trees\": "
+                  "-1}}",
+                  "park.json:2: surroundings field 'trees': -1 is outside 0 to 64"},
+             Case{"{\"pieces\": [\n{\"type\": \"flat\" \"size\": [10, 10]}]}",
+                  "park.json:2: syntax error while parsing object - unexpected string literal; expected '}'"},
+         }) {
+        SCOPED_TRACE(c.text);
+        auto source = JsonSource::Parse(c.text, "park.json");
+        if (!source) {
+            EXPECT_EQ(source.error().message, c.message);
+            continue;
+        }
+        auto park = ParkDescription::Parse(source.value());
+        ASSERT_FALSE(park.ok());
+        EXPECT_EQ(park.error().message, c.message);
+    }
 }
 
 } // namespace

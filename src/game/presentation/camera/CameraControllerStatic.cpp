@@ -155,11 +155,11 @@ void CameraControllerStatic::CrashShake() {
 KT_COMPONENT(CameraControllerStatic) {
     t.Field("cameraTransform", &CameraControllerStatic::cameraTransform);
     t.Field("cameraPivotTransform", &CameraControllerStatic::cameraPivotTransform);
-    t.Field("maxLandFollow", &CameraControllerStatic::maxLandFollow);
-    t.Field("maxAirHeight", &CameraControllerStatic::maxAirHeight);
-    t.Field("maxOnLandPunchIn", &CameraControllerStatic::maxOnLandPunchIn);
-    t.Field("grindOffset", &CameraControllerStatic::grindOffset);
-    t.Field("dropInIntensity", &CameraControllerStatic::dropInIntensity);
+    t.Field("maxLandFollow", &CameraControllerStatic::maxLandFollow).Range(0, 2, "m");
+    t.Field("maxAirHeight", &CameraControllerStatic::maxAirHeight).Range(0, 100, "m");
+    t.Field("maxOnLandPunchIn", &CameraControllerStatic::maxOnLandPunchIn).Range(0, 100, "m");
+    t.Field("grindOffset", &CameraControllerStatic::grindOffset).Range(-10, 10, "m");
+    t.Field("dropInIntensity", &CameraControllerStatic::dropInIntensity).Range(0, 1);
     t.Field("zyFollow", &CameraControllerStatic::zyFollow);
     t.Field("alsoDoXFollow", &CameraControllerStatic::alsoDoXFollow);
     t.Operation("Grind", &CameraControllerStatic::Grind);

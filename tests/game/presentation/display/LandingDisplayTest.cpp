@@ -22,6 +22,7 @@
 
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace kt::ridertest {
 namespace {
