@@ -1,5 +1,5 @@
 #include "app/sim/SimRunner.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/SettingsStore.h"
 
 #include <gtest/gtest.h>

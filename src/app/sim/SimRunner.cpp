@@ -4,9 +4,9 @@
 #include "app/sim/SimScript.h"
 #include "app/sim/SimTrace.h"
 #include "app/sim/TempDir.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
 

@@ -31,7 +31,6 @@
 
 namespace kt {
 
-class Engine;
 class GameObject;
 class Transform;
 

@@ -1,0 +1,61 @@
+// The engine: the frame loop and what it owns. Above every subsystem (it makes the scene manager,
+// loads the layers, opens the settings store and runs the systems); beneath the game.
+//
+// `Engine` fills the `EngineContext` that components and subsystems read (the world, the clocks,
+// the delayed work, the services; core/EngineContext.h) and adds what only the game and its runners
+// need: the frame itself and the settings store. The caller of `Frame` owns the clock: the windowed
+// game passes the measured frame time, the headless runner and the tests pass fixed values, so a run
+// is reproducible.
+#pragma once
+
+#include "engine/core/EngineContext.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kt {
+
+class SettingsStore;
+
+struct EngineOptions {
+    // Folder of scenes, templates and other data; empty: $KICKTURN_CONTENT_DIR, else the source tree's.
+    std::string contentDir;
+    // Folder of the settings store; empty: the user's data folder ($KICKTURN_DATA_DIR overrides it).
+    std::string dataDir;
+    // Keep settings in memory only (tests that do not test persistence).
+    bool inMemorySettings = false;
+    uint64_t randomSeed = 0x4B69636B7475726EULL;
+};
+
+class Engine : public EngineContext {
+public:
+    // Becomes the current engine, seeds the random stream from the options and reads
+    // content/layers.json. The engine it replaces is current again once this one is destroyed.
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+
+    static Engine& Current();
+    static bool HasCurrent() { return EngineContext::HasCurrent(); }
+
+    // Runs one frame that stands for `realDeltaSeconds` of real time.
+    void Frame(double realDeltaSeconds);
+    void RunFrames(int frames, double realDeltaSeconds);
+
+    // Opened on first use, so that runs which never touch settings never touch the disk.
+    SettingsStore& settings();
+
+    int targetFrameRate = 60;
+
+private:
+    void RunFixedSteps();
+    void ForEachSystem(void (EngineSystem::*hook)());
+
+    EngineOptions options_;
+    std::unique_ptr<Layers> ownedLayers_;
+    std::unique_ptr<SceneManager> ownedScenes_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::vector<EngineSystem*> walking_; // the copy a hook walks (reused: no allocation per frame)
+};
+
+} // namespace kt
