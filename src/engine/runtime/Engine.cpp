@@ -118,7 +118,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunFrames(int frames, double realDeltaSeconds) {
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames && !quitRequested(); ++i)
         Frame(realDeltaSeconds);
 }
 

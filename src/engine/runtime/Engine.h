@@ -40,6 +40,7 @@ public:
 
     // Runs one frame that stands for `realDeltaSeconds` of real time.
     void Frame(double realDeltaSeconds);
+    // Runs up to `frames` frames, fewer once Quit is requested (checked before each frame).
     void RunFrames(int frames, double realDeltaSeconds);
 
     // Opened on first use, so that runs which never touch settings never touch the disk.
