@@ -2,6 +2,8 @@
 
 #include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/scene/JsonSource.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DataDir.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace kt {
 
@@ -29,15 +33,40 @@ std::string ResolveContentDir(const std::string& configured) {
 Engine::Engine(EngineOptions options)
     : EngineContext(ResolveContentDir(options.contentDir)), options_(std::move(options)) {
     Random::InitState(options_.randomSeed);
-    ownedLayers_ = std::make_unique<Layers>(Layers::LoadOrDefault(ContentPath("layers.json")));
-    layers_ = ownedLayers_.get();
-    ownedScenes_ = std::make_unique<SceneManager>(*this);
-    scenes_ = ownedScenes_.get();
+    contentStatus_ = LoadContent();
 }
 
 Engine::~Engine() { DestroyObjectsAndServices(); }
 
 Engine& Engine::Current() { return static_cast<Engine&>(EngineContext::Current()); }
+
+// The layers first: physics.json names layers, and every scene and template after it.
+Status Engine::LoadContent() {
+    Status status = Success();
+    auto layers = Layers::Load(ContentPath("layers.json"));
+    if (layers) {
+        ownedLayers_ = std::make_unique<Layers>(std::move(layers).value());
+    } else {
+        Log::Error(layers.error().message);
+        status = layers.error();
+        ownedLayers_ = std::make_unique<Layers>();
+    }
+    layers_ = ownedLayers_.get();
+    ownedScenes_ = std::make_unique<SceneManager>(*this);
+    scenes_ = ownedScenes_.get();
+    if (!status) return status;
+
+    // Read again, and logged, by the physics world when a scene first needs it; here only checked,
+    // so that a bad file is reported before any scene runs on the defaults.
+    const std::string physics = ContentPath("physics.json");
+    std::error_code ec;
+    if (!std::filesystem::exists(physics, ec)) return status;
+    auto source = JsonSource::Load(physics, ownedScenes_->DisplayPath("physics.json"));
+    if (!source) return source.error();
+    auto settings = PhysicsSettings::Parse(source.value(), *ownedLayers_);
+    if (!settings) return settings.error();
+    return status;
+}
 
 SettingsStore& Engine::settings() {
     if (!settings_) {

@@ -3,12 +3,13 @@
 //
 // `Engine` fills the `EngineContext` that components and subsystems read (the world, the clocks,
 // the delayed work, the services; core/EngineContext.h) and adds what only the game and its runners
-// need: the frame itself and the settings store. The caller of `Frame` owns the clock: the windowed
-// game passes the measured frame time, the headless runner and the tests pass fixed values, so a run
-// is reproducible.
+// need: the frame itself, the settings store and the check of the engine's own content files. The caller of
+// `Frame` owns the clock: the windowed game passes the measured frame time, the headless runner and the tests
+// pass fixed values, so a run is reproducible.
 #pragma once
 
 #include "engine/core/EngineContext.h"
+#include "engine/core/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,13 +31,21 @@ struct EngineOptions {
 
 class Engine : public EngineContext {
 public:
-    // Becomes the current engine, seeds the random stream from the options and reads
-    // content/layers.json. The engine it replaces is current again once this one is destroyed.
+    // Becomes the current engine, seeds the random stream from the options, reads
+    // content/layers.json and checks content/physics.json (see contentStatus). The engine it
+    // replaces is current again once this one is destroyed.
     explicit Engine(EngineOptions options = {});
     ~Engine();
 
     static Engine& Current();
     static bool HasCurrent() { return EngineContext::HasCurrent(); }
+
+    // Whether the engine's own content files were read: the first problem in layers.json or
+    // physics.json, its message naming that file and line. A missing physics.json is no problem
+    // (the physics runs on its defaults). Either way the engine runs, on the default layers where
+    // layers.json was refused, so a runner that cannot go on with bad content prints the message
+    // and exits before loading a scene; scenes would otherwise report the layers they cannot find.
+    const Status& contentStatus() const { return contentStatus_; }
 
     // Runs one frame that stands for `realDeltaSeconds` of real time.
     void Frame(double realDeltaSeconds);
@@ -51,8 +60,10 @@ public:
 private:
     void RunFixedSteps();
     void ForEachSystem(void (EngineSystem::*hook)());
+    Status LoadContent();
 
     EngineOptions options_;
+    Status contentStatus_ = Success();
     std::unique_ptr<Layers> ownedLayers_;
     std::unique_ptr<SceneManager> ownedScenes_;
     std::unique_ptr<SettingsStore> settings_;
