@@ -31,12 +31,16 @@ std::string ResolveContentDir(const std::string& configured) {
 } // namespace
 
 Engine::Engine(EngineOptions options)
-    : EngineContext(ResolveContentDir(options.contentDir)), options_(std::move(options)) {
+    : EngineContext(ResolveContentDir(options.contentDir)), options_(std::move(options)),
+      outerRandom_(Random::GetState()) {
     Random::InitState(options_.randomSeed);
     contentStatus_ = LoadContent();
 }
 
-Engine::~Engine() { DestroyObjectsAndServices(); }
+Engine::~Engine() {
+    DestroyObjectsAndServices();
+    Random::SetState(outerRandom_);
+}
 
 Engine& Engine::Current() { return static_cast<Engine&>(EngineContext::Current()); }
 

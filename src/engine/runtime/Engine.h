@@ -10,6 +10,7 @@
 
 #include "engine/core/EngineContext.h"
 #include "engine/core/Result.h"
+#include "engine/services/Random.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,9 +32,10 @@ struct EngineOptions {
 
 class Engine : public EngineContext {
 public:
-    // Becomes the current engine, seeds the random stream from the options, reads
-    // content/layers.json and checks content/physics.json (see contentStatus). The engine it
-    // replaces is current again once this one is destroyed.
+    // Becomes the current engine with a random stream of its own (seeded from the options) and its
+    // own once-only warnings (core/OncePerEngine.h); reads content/layers.json and checks
+    // content/physics.json (see contentStatus). The engine it replaces, with its random stream, is
+    // current again once this one is destroyed.
     explicit Engine(EngineOptions options = {});
     ~Engine();
 
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<SceneManager> ownedScenes_;
     std::unique_ptr<SettingsStore> settings_;
     std::vector<EngineSystem*> walking_; // the copy a hook walks (reused: no allocation per frame)
+    Random::State outerRandom_;          // the stream of the engine this one replaced
 };
 
 } // namespace kt

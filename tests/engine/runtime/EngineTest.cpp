@@ -3,8 +3,12 @@
 #include "TestEngine.h"
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/ShapeMesh.h"
 #include "engine/scene/Layers.h"
 #include "engine/services/Log.h"
+#include "engine/services/Random.h"
+#include "engine/ui/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,71 @@ TEST(EngineContent, ABrokenLayersOrPhysicsFileIsReportedUnderItsOwnName) {
         EXPECT_EQ(engine.layers().NameToLayer("Rider"), c.riderLayer);
     }
     EXPECT_TRUE(Engine(test::Options()).contentStatus().ok());
+}
+
+// What one engine's run shows: its first random numbers and the warnings it logged.
+struct RunRecord {
+    std::vector<uint64_t> numbers;
+    std::vector<std::string> warnings;
+};
+
+// Draws numbers, then provokes each once-only warning twice: an unknown shape finish, a font family
+// that is not installed, an input player that does not exist.
+RunRecord RunOneEngine() {
+    RunRecord record;
+    ScopedLogCapture log;
+    Engine engine(test::Options());
+    for (int i = 0; i < 4; ++i)
+        record.numbers.push_back(Random::NextU64());
+    for (int pass = 0; pass < 2; ++pass) {
+        auto* shape = GameObject::Create("shape")->AddComponent<ShapeMesh>();
+        shape->material = "Velvet";
+        shape->Rebuild();
+        (void)Fonts::Get("Kickturn Missing Sans", false, false, 16);
+        (void)Input::GetPlayer("Nobody");
+        engine.Frame(0.02);
+    }
+    for (const auto& entry : log.entries())
+        if (entry.level != LogLevel::Info) record.warnings.push_back(entry.text);
+    return record;
+}
+
+TEST(EngineSequence, ASecondEngineDrawsTheSameNumbersAndSaysTheSameWarnings) {
+    const RunRecord first = RunOneEngine();
+    for (const char* said :
+         {"no finish 'Velvet'", "Kickturn Missing Sans", "no input player named 'Nobody'"}) {
+        SCOPED_TRACE(said);
+        EXPECT_EQ(std::count_if(first.warnings.begin(), first.warnings.end(),
+                                [&](const std::string& w) { return w.find(said) != std::string::npos; }),
+                  1);
+    }
+    const RunRecord second = RunOneEngine();
+    EXPECT_EQ(second.numbers, first.numbers);
+    EXPECT_EQ(second.warnings, first.warnings);
+}
+
+// An engine made while another runs (a test's second engine) leaves the outer engine's random
+// stream where it was.
+TEST(EngineSequence, AnInnerEngineGivesTheOuterItsRandomStreamBack) {
+    std::vector<uint64_t> alone, interrupted;
+    {
+        Engine outer(test::Options());
+        for (int i = 0; i < 3; ++i)
+            alone.push_back(Random::NextU64());
+    }
+    {
+        Engine outer(test::Options());
+        interrupted.push_back(Random::NextU64());
+        {
+            EngineOptions options = test::Options();
+            options.randomSeed = 7;
+            Engine inner(options);
+            (void)Random::NextU64();
+        }
+        interrupted.push_back(Random::NextU64());
+        interrupted.push_back(Random::NextU64());
+    }
+    EXPECT_EQ(interrupted, alone);
 }
 
 } // namespace
