@@ -3,12 +3,12 @@
 //
 // An engine service (`EngineContext::Current().Service<EffectsSystem>()`), made when the first particle
 // system or trail is enabled; components join it in OnEnable and leave in OnDisable, and are walked
-// in the order they joined. It runs in the frame's drawing pass with order 150: after every Update,
+// in the order they joined. It runs in the frame's drawing pass as SystemOrder::Effects: after every Update,
 // the delayed work and every LateUpdate (so it sees where the rider, the camera and every object ended
 // the frame, and bursts or `emitting` flags that code set this frame), and before the renderer
-// (order 200) builds the frame. The step is the engine's scaled frame time, so effects freeze with a
-// time scale of 0. The renderer then calls its contributor: one billboard per live particle, and one
-// ribbon mesh per trail facing the frame's first camera.
+// (SystemOrder::Render) builds the frame. The step is the engine's scaled frame time, so effects freeze with
+// a time scale of 0. The renderer then calls its contributor: one billboard per live particle, and one ribbon
+// mesh per trail facing the frame's first camera.
 #pragma once
 
 #include "engine/core/EngineContext.h"

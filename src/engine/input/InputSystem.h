@@ -1,8 +1,8 @@
 // The input layer: devices in, named actions of named players out.
 //
 // An engine service (`EngineContext::Current().Service<InputSystem>()`, or the `Input` front end) and the
-// first system of the frame (order 0). Made on first use, it loads the action map from
-// content/input/actions.json; a map with errors is logged entry by entry and the layer runs with the
+// system of the frame after the interface (SystemOrder::Input). Made on first use, it loads the action map
+// from content/input/actions.json; a map with errors is logged entry by entry and the layer runs with the
 // bindings that did load. It owns the device state: the keyboard, the mouse buttons, the connected game
 // controllers, the custom (touch) controllers and the scripted device.
 //
