@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kt {
 
@@ -27,7 +28,7 @@ struct EngineOptions {
     std::string dataDir;
     // Keep settings in memory only (tests that do not test persistence).
     bool inMemorySettings = false;
-    uint64_t randomSeed = 0x4B69636B7475726EULL;
+    uint64_t randomSeed = Random::kDefaultSeed;
 };
 
 class Engine : public EngineContext {
@@ -39,8 +40,8 @@ public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
 
+    // The current engine (EngineContext::Current, which is always an Engine).
     static Engine& Current();
-    static bool HasCurrent() { return EngineContext::HasCurrent(); }
 
     // Whether the engine's own content files were read: the first problem in layers.json or
     // physics.json, its message naming that file and line. A missing physics.json is no problem
