@@ -1,9 +1,9 @@
 // The cost of the frame loop itself: 1,000 objects with one updating component each, against a frame
 // of an empty world in the same run.
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/runtime/Engine.h"
 
 #include <benchmark/benchmark.h>
 

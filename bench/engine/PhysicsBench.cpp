@@ -6,7 +6,6 @@
 //   0.5 m-radius sphere sunk 0.2 m            Physics::OverlapSphere vs contactTest
 // Ours include picking up moved transforms, which every query does; BM_PhysicsSyncTransforms shows
 // that cost alone for 50 and 1,000 static colliders. Building the scene is outside the timed loops.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
@@ -15,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TriangleMesh.h"
+#include "engine/runtime/Engine.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>

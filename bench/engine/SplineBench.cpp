@@ -2,9 +2,9 @@
 // points within half a metre of it (the question grinding asks each fixed step), and position and tangent
 // at a parameter. Every query first fetches the object's matrix to see whether the world caches still
 // hold; that fetch alone is the floor, in the same run.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/Random.h"
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineShapes.h"

@@ -4,7 +4,6 @@
 // same pose first: the rider carries kinematic bodies (its sensor capsule, its ragdoll's bones), and
 // the first query after they moved brings them up to date, a cost of the queries and not of the logic. No log
 // sink is installed, so the rider's developer lines cost only the check whether anybody listens.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -13,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Template.h"
 #include "engine/spline/Spline.h"
 #include "game/skater/GrindSpline.h"

@@ -7,14 +7,14 @@
 //   kickturn demo [--frames N] [--data-dir DIR]     plays the engine demo scene headless
 #include "app/game/GameRunner.h"
 #include "app/sim/SimRunner.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 
 #include <CLI/CLI.hpp>
 

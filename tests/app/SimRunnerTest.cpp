@@ -1,6 +1,6 @@
 #include "app/sim/SimRunner.h"
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"

@@ -1,12 +1,12 @@
 // The cost of effects in a frame: a busy landing's worth of particle systems and a few trails, against
 // a frame of an empty world (the renderer with the null back end only) in the same run.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,6 @@
 //
 // BM_LitTriangles measures raw throughput: N lit triangles in view, with and without the sun's shadow.
 // Every timed frame ends with glFinish, since llvmpipe rasterises when the frame is flushed.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -27,6 +26,7 @@
 #include "engine/render/gl/GlBackend.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 
 #include <SDL.h>

@@ -1,9 +1,9 @@
 // The cost of running tweens: a frame with 1,000 endless tweens (a moving transform each) against a
 // frame of the same 1,000 objects standing still, and the cost of stopping one object's tweens among
 // them (a page's entrance stops each element's tweens first).
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/runtime/Engine.h"
 #include "engine/tween/HashTween.h"
 #include "engine/tween/Tweens.h"
 

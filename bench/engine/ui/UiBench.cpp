@@ -1,9 +1,9 @@
 // The interface's cost per frame: a busy HUD (100 panels of 3 images, 40 texts, 20 buttons) laid
 // out and collected, against a frame of the same number of plain objects in the same run.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"

@@ -1,7 +1,7 @@
 // What drawing a park costs when it is built, on the shipped "Park": the ridden geometry alone (the
 // floor, which every run pays, headless or not), the same description cut coarse for the far level,
 // and the drawn parts made of both. The ratio (coarse + drawn) / ridden is the price of the look.
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/park/ParkDescription.h"
 #include "game/park/ParkGenerator.h"
 #include "game/park/ParkRender.h"

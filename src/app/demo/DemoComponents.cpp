@@ -1,14 +1,14 @@
 #include "app/demo/DemoComponents.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
-#include "engine/time/Routine.h"
-#include "engine/time/Time.h"
 
 namespace kt::demo {
 

@@ -5,7 +5,6 @@
 #include "app/game/UiPointerAdapter.h"
 #include "app/ride/RideLoop.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/BackendLog.h"
 #include "engine/platform/FramePacer.h"
@@ -16,6 +15,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 #include "game/sounds/GameSounds.h"
 

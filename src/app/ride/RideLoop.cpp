@@ -1,10 +1,9 @@
 #include "app/ride/RideLoop.h"
 
-#include "engine/core/Engine.h"
 #include "engine/input/ActionMap.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/scene/Layers.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DataDir.h"
 #include "engine/services/Log.h"
@@ -24,14 +23,14 @@ namespace {
 
 // The content every ride needs whatever its scene: a broken action map would leave the rider without
 // controls (and its script's actions unknown), a broken layer list would put the park's surfaces on no
-// layer. The scene's own files are checked by its load. The engine and its input layer read both files
-// too but only log what is wrong, so they are read here again, refusing any error; where the engine
-// comes to report its content's errors itself, this is the place to ask it instead.
+// layer. The scene's own files are checked by its load. The engine reports its own files (the layer
+// list, the physics settings); the input layer only logs a bad action map, so that one is read here
+// again, refusing any error.
 Status CheckContent(Engine& engine) {
+    if (!engine.contentStatus()) return engine.contentStatus();
     const std::string actions = "input/actions.json";
     if (auto map = ActionMap::Load(engine.ContentPath(actions), engine.scenes().DisplayPath(actions)); !map)
         return map.error();
-    if (auto layers = Layers::Load(engine.ContentPath("layers.json")); !layers) return layers.error();
     return Success();
 }
 

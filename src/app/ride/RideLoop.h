@@ -25,11 +25,11 @@
 // (a bad script, a scene or content file that does not load).
 #pragma once
 
-#include "app/game/RideRecorder.h"
-#include "app/sim/ScriptPlayer.h"
-#include "app/sim/SimScript.h"
-#include "app/sim/SimTrace.h"
-#include "app/sim/TempDir.h"
+#include "app/ride/RideRecorder.h"
+#include "app/ride/ScriptPlayer.h"
+#include "app/ride/SimScript.h"
+#include "app/ride/SimTrace.h"
+#include "app/ride/TempDir.h"
 #include "engine/core/Result.h"
 
 #include <memory>

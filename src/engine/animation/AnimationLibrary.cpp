@@ -1,6 +1,6 @@
 #include "engine/animation/AnimationLibrary.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/math/Math.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/SceneManager.h"
@@ -521,7 +521,7 @@ template <class T> std::map<std::string, std::shared_ptr<const T>>& Cache() {
 template <class T, class Parse>
 Result<std::shared_ptr<const T>> LoadCached(const std::string& folder, const std::string& name, Parse parse) {
     if (name.empty()) return LoadError{"an empty name names no file in content/" + folder};
-    Engine& engine = Engine::Current();
+    EngineContext& engine = EngineContext::Current();
     const std::string relative = folder + "/" + name + ".json";
     const std::string path = engine.ContentPath(relative);
     auto& cache = Cache<T>();

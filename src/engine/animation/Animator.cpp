@@ -41,7 +41,7 @@ void Animator::OnValidate() { Reset(); }
 
 void Animator::Awake() {
     if (!system_) {
-        system_ = &Engine::Current().Service<AnimationSystem>();
+        system_ = &EngineContext::Current().Service<AnimationSystem>();
         system_->Add(this);
     }
     if (!initialised_) Reset();

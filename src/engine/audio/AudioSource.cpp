@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/core/Time.h"
 #include "engine/scene/Reflect.h"
-#include "engine/time/Time.h"
 
 #include <utility>
 

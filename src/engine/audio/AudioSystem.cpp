@@ -696,7 +696,7 @@ struct AudioSystem::Impl {
     }
 };
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
+AudioSystem::AudioSystem(EngineContext& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
 
 AudioSystem::~AudioSystem() { impl_->Close(); }
 

@@ -1,7 +1,7 @@
 // The audio system: the output device, the clip library, and the per-frame sync that turns every
 // enabled `AudioSource` of the world into an OpenAL source.
 //
-// It is the engine service `engine.Service<AudioSystem>()` (order 300, after rendering). Without it,
+// It is the engine service `engine.Service<AudioSystem>()` (SystemOrder::Audio, after rendering). Without it,
 // sources keep their state and nothing else happens (the headless runner never makes one). With it, the
 // first frame (or an explicit `Open`) opens an output:
 //   - the default sound device, or the named one;
@@ -22,7 +22,7 @@
 #pragma once
 
 #include "engine/audio/AudioClipLibrary.h"
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 
 #include <memory>
 #include <span>
@@ -63,12 +63,12 @@ public:
     static constexpr float kMinPitch = 0.01f;
     static constexpr int kOutputChannels = 2;
 
-    explicit AudioSystem(Engine& engine);
+    explicit AudioSystem(EngineContext& engine);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    int order() const override { return 300; }
+    SystemOrder order() const override { return SystemOrder::Audio; }
     void EndFrame() override;
 
     // Opens (or reopens) the output. Until it is called, the first frame opens the default output.
@@ -104,7 +104,7 @@ public:
     struct Impl;
 
 private:
-    Engine& engine_;
+    EngineContext& engine_;
     AudioClipLibrary clips_;
     std::unique_ptr<Impl> impl_;
 };

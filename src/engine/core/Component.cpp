@@ -1,12 +1,12 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/time/Routine.h"
-#include "engine/time/Scheduler.h"
 
 namespace kt {
 
@@ -17,7 +17,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    World& world = Engine::Current().world();
+    World& world = EngineContext::Current().world();
     if (enabled)
         world.Wake(*this);
     else
@@ -31,29 +31,29 @@ std::string_view Component::typeName() const {
 }
 
 void Component::Invoke(std::string_view operation, double delaySeconds) {
-    Engine::Current().scheduler().Invoke(*this, operation, delaySeconds);
+    EngineContext::Current().scheduler().Invoke(*this, operation, delaySeconds);
 }
 
-void Component::CancelInvoke() { Engine::Current().scheduler().CancelInvokes(id()); }
+void Component::CancelInvoke() { EngineContext::Current().scheduler().CancelInvokes(id()); }
 
 void Component::CancelInvoke(std::string_view operation) {
-    Engine::Current().scheduler().CancelInvokes(id(), operation);
+    EngineContext::Current().scheduler().CancelInvokes(id(), operation);
 }
 
 bool Component::IsInvoking(std::string_view operation) const {
-    return Engine::Current().scheduler().IsInvoking(id(), operation);
+    return EngineContext::Current().scheduler().IsInvoking(id(), operation);
 }
 
-bool Component::IsInvoking() const { return Engine::Current().scheduler().IsInvoking(id()); }
+bool Component::IsInvoking() const { return EngineContext::Current().scheduler().IsInvoking(id()); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return Engine::Current().scheduler().StartRoutine(*this, std::move(routine));
+    return EngineContext::Current().scheduler().StartRoutine(*this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle routine) {
-    Engine::Current().scheduler().StopRoutine(id(), routine);
+    EngineContext::Current().scheduler().StopRoutine(id(), routine);
 }
 
-void Component::StopAllRoutines() { Engine::Current().scheduler().StopRoutines(id()); }
+void Component::StopAllRoutines() { EngineContext::Current().scheduler().StopRoutines(id()); }
 
 } // namespace kt

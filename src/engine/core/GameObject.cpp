@@ -1,22 +1,22 @@
 #include "engine/core/GameObject.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/services/Log.h"
-#include "engine/time/Scheduler.h"
 
 namespace kt {
 
 GameObject* GameObject::Create(std::string name) {
-    return Engine::Current().world().CreateObject(std::move(name));
+    return EngineContext::Current().world().CreateObject(std::move(name));
 }
 
 GameObject::~GameObject() = default;
 
 void GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo* type, uint8_t hooks) {
-    Engine::Current().world().Attach(*this, std::move(component), type, hooks);
+    EngineContext::Current().world().Attach(*this, std::move(component), type, hooks);
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {
@@ -25,9 +25,9 @@ Component* GameObject::AddComponent(std::string_view typeName) {
     return type->add(*this);
 }
 
-void GameObject::SetActive(bool active) { Engine::Current().world().SetActive(*this, active); }
+void GameObject::SetActive(bool active) { EngineContext::Current().world().SetActive(*this, active); }
 
-void GameObject::RefreshActiveInHierarchy() { Engine::Current().world().RefreshActivity(*this); }
+void GameObject::RefreshActiveInHierarchy() { EngineContext::Current().world().RefreshActivity(*this); }
 
 GameObject* GameObject::FindChild(std::string_view path) const {
     Transform* found = transform_->Find(path);
@@ -53,17 +53,17 @@ Component* GameObject::FindInParents(bool (*match)(Component*)) const {
 void Destroy(GameObject* object, double delaySeconds) {
     if (!object) return;
     if (delaySeconds > 0.0)
-        Engine::Current().scheduler().DestroyLater(object->id(), delaySeconds);
+        EngineContext::Current().scheduler().DestroyLater(object->id(), delaySeconds);
     else
-        Engine::Current().world().MarkForDestroy(*object);
+        EngineContext::Current().world().MarkForDestroy(*object);
 }
 
 void Destroy(Component* component, double delaySeconds) {
     if (!component) return;
     if (delaySeconds > 0.0)
-        Engine::Current().scheduler().DestroyLater(component->id(), delaySeconds);
+        EngineContext::Current().scheduler().DestroyLater(component->id(), delaySeconds);
     else
-        Engine::Current().world().MarkForDestroy(*component);
+        EngineContext::Current().world().MarkForDestroy(*component);
 }
 
 void DontDestroyOnLoad(GameObject* object) {

@@ -1,9 +1,9 @@
 #include "engine/core/World.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Transform.h"
 #include "engine/services/Log.h"
-#include "engine/time/Scheduler.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -81,7 +81,7 @@ void World::RefreshActivity(GameObject& root) {
             changed.emplace_back(object, active);
         }
     }
-    Scheduler& scheduler = Engine::Current().scheduler();
+    Scheduler& scheduler = EngineContext::Current().scheduler();
     for (auto& [object, active] : changed) {
         for (size_t i = 0; i < object->components_.size(); ++i) {
             Component& c = *object->components_[i];
@@ -209,7 +209,7 @@ void World::Teardown(std::vector<GameObject*> roots, std::vector<Component*> com
     for (Component* c : doomed)
         if (c->awoken_) c->OnDestroy();
 
-    Scheduler& scheduler = Engine::Current().scheduler();
+    Scheduler& scheduler = EngineContext::Current().scheduler();
     for (Component* c : doomed) {
         c->doomed_ = true;
         scheduler.StopRoutines(c->id());

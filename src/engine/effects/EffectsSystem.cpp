@@ -17,7 +17,7 @@ template <class T> bool Drawable(const T* component) {
 
 // The renderer is made first if need be, so it is destroyed after this system and the contributor
 // can always be removed.
-EffectsSystem::EffectsSystem(Engine& engine) : engine_(engine), renderer_(engine.Service<Renderer>()) {
+EffectsSystem::EffectsSystem(EngineContext& engine) : engine_(engine), renderer_(engine.Service<Renderer>()) {
     renderer_.AddContributor(this, [this](RenderFrame& frame) { Contribute(frame); });
 }
 

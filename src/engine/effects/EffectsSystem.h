@@ -1,17 +1,17 @@
 // The effects system: advances every enabled particle system and trail once per frame and hands what
 // they show to the renderer.
 //
-// An engine service (`Engine::Current().Service<EffectsSystem>()`), made when the first particle
+// An engine service (`EngineContext::Current().Service<EffectsSystem>()`), made when the first particle
 // system or trail is enabled; components join it in OnEnable and leave in OnDisable, and are walked
-// in the order they joined. It runs in the frame's drawing pass with order 150: after every Update,
+// in the order they joined. It runs in the frame's drawing pass as SystemOrder::Effects: after every Update,
 // the delayed work and every LateUpdate (so it sees where the rider, the camera and every object ended
 // the frame, and bursts or `emitting` flags that code set this frame), and before the renderer
-// (order 200) builds the frame. The step is the engine's scaled frame time, so effects freeze with a
-// time scale of 0. The renderer then calls its contributor: one billboard per live particle, and one
-// ribbon mesh per trail facing the frame's first camera.
+// (SystemOrder::Render) builds the frame. The step is the engine's scaled frame time, so effects freeze with
+// a time scale of 0. The renderer then calls its contributor: one billboard per live particle, and one ribbon
+// mesh per trail facing the frame's first camera.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/render/RenderFrame.h"
 
 #include <vector>
@@ -24,14 +24,12 @@ class TrailRenderer;
 
 class EffectsSystem final : public EngineSystem {
 public:
-    static constexpr int kOrder = 150; // between physics (100) and rendering (200)
-
-    explicit EffectsSystem(Engine& engine);
+    explicit EffectsSystem(EngineContext& engine);
     ~EffectsSystem() override;
     EffectsSystem(const EffectsSystem&) = delete;
     EffectsSystem& operator=(const EffectsSystem&) = delete;
 
-    int order() const override { return kOrder; }
+    SystemOrder order() const override { return SystemOrder::Effects; }
     void Render() override;
 
     void Add(ParticleSystem& system);
@@ -50,7 +48,7 @@ private:
     // the gaps close after the pass.
     void Compact();
 
-    Engine& engine_;
+    EngineContext& engine_;
     Renderer& renderer_;
     std::vector<ParticleSystem*> systems_;
     std::vector<TrailRenderer*> trails_;

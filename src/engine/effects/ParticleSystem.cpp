@@ -1,6 +1,6 @@
 #include "engine/effects/ParticleSystem.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/effects/EffectsSystem.h"
@@ -70,7 +70,7 @@ void ShapePoint(const ParticleShape& shape, float coneSpread, EffectRandom& rand
 } // namespace
 
 void ParticleSystem::OnEnable() {
-    system_ = &Engine::Current().Service<EffectsSystem>();
+    system_ = &EngineContext::Current().Service<EffectsSystem>();
     system_->Add(*this);
     if (playOnAwake) Play();
 }

@@ -1,6 +1,6 @@
 #include "engine/effects/TrailRenderer.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Transform.h"
 #include "engine/effects/EffectsSystem.h"
 #include "engine/math/Math.h"
@@ -21,7 +21,7 @@ constexpr float kMinSegment = 1e-4f;
 } // namespace
 
 void TrailRenderer::OnEnable() {
-    system_ = &Engine::Current().Service<EffectsSystem>();
+    system_ = &EngineContext::Current().Service<EffectsSystem>();
     system_->Add(*this);
 }
 

@@ -4,7 +4,7 @@
 
 namespace kt {
 
-InputSystem& Input::system() { return Engine::Current().Service<InputSystem>(); }
+InputSystem& Input::system() { return EngineContext::Current().Service<InputSystem>(); }
 
 Player& Input::GetPlayer(std::string_view name) { return system().GetPlayer(name); }
 Player& Input::GetPlayer(int id) { return system().GetPlayer(id); }

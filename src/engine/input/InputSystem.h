@@ -1,8 +1,8 @@
 // The input layer: devices in, named actions of named players out.
 //
-// An engine service (`Engine::Current().Service<InputSystem>()`, or the `Input` front end) and the first
-// system of the frame (order 0). Made on first use, it loads the action map from
-// content/input/actions.json; a map with errors is logged entry by entry and the layer runs with the
+// An engine service (`EngineContext::Current().Service<InputSystem>()`, or the `Input` front end) and the
+// system of the frame after the interface (SystemOrder::Input). Made on first use, it loads the action map
+// from content/input/actions.json; a map with errors is logged entry by entry and the layer runs with the
 // bindings that did load. It owns the device state: the keyboard, the mouse buttons, the connected game
 // controllers, the custom (touch) controllers and the scripted device.
 //
@@ -33,7 +33,7 @@
 // engine's time, so the same inputs and frame times give the same values, bit for bit.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
 #include "engine/input/ActionMap.h"
@@ -61,12 +61,12 @@ inline constexpr float kAnalogActivityThreshold = 0.3f;
 
 class InputSystem final : public EngineSystem {
 public:
-    explicit InputSystem(Engine& engine);
+    explicit InputSystem(EngineContext& engine);
     ~InputSystem() override;
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
 
-    int order() const override { return 0; }
+    SystemOrder order() const override { return SystemOrder::Input; }
     void BeginFrame() override;
     void BeginFixedStep() override;
 
@@ -154,7 +154,7 @@ private:
     // Logs `message` the first time this `key` is reported.
     void ReportOnce(const std::string& key, const std::string& message);
 
-    Engine& engine_;
+    EngineContext& engine_;
     ActionMap map_;
     std::vector<std::vector<Binding>> bindingsOf_; // by action index
     Player player_;

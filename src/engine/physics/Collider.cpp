@@ -1,6 +1,6 @@
 #include "engine/physics/Collider.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Reflect.h"
 
@@ -17,7 +17,7 @@ Collider::~Collider() {
     if (world_) world_->RemoveCollider(*this);
 }
 
-void Collider::OnEnable() { Engine::Current().Service<PhysicsWorld>().AddCollider(*this); }
+void Collider::OnEnable() { EngineContext::Current().Service<PhysicsWorld>().AddCollider(*this); }
 
 void Collider::OnDisable() {
     if (world_) world_->RemoveCollider(*this);

@@ -1,6 +1,6 @@
 #include "engine/physics/Joint.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/math/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -14,7 +14,7 @@ Joint::~Joint() {
 
 bool Joint::isConnected() const { return world_ && world_->IsConnected(*this); }
 
-void Joint::OnEnable() { Engine::Current().Service<PhysicsWorld>().AddJoint(*this); }
+void Joint::OnEnable() { EngineContext::Current().Service<PhysicsWorld>().AddJoint(*this); }
 
 void Joint::OnDisable() {
     if (world_) world_->RemoveJoint(*this);

@@ -1,13 +1,13 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace kt {
 
 namespace {
-PhysicsWorld& CurrentWorld() { return Engine::Current().Service<PhysicsWorld>(); }
+PhysicsWorld& CurrentWorld() { return EngineContext::Current().Service<PhysicsWorld>(); }
 } // namespace
 
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }

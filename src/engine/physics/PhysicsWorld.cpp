@@ -157,7 +157,7 @@ Dimensions DimensionsOf(const ColliderShape& s, const glm::vec3& scale) {
     return d;
 }
 
-std::string DisplayName(const Engine& engine) {
+std::string DisplayName(const EngineContext& engine) {
     const std::filesystem::path dir(engine.contentDir());
     const std::string base =
         dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
@@ -174,7 +174,7 @@ ColliderRecord::~ColliderRecord() = default;
 BodyRecord::~BodyRecord() = default;
 JointRecord::~JointRecord() = default;
 
-PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
+PhysicsWorld::Impl::Impl(EngineContext& e) : engine(e) {
     settings = PhysicsSettings::LoadOrDefault(e.ContentPath("physics.json"), DisplayName(e), e.layers());
     lastStep = static_cast<float>(e.time().fixedDeltaTime);
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
@@ -207,7 +207,7 @@ PhysicsWorld::Impl::~Impl() {
     colliders.clear();
 }
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::PhysicsWorld(EngineContext& engine) : impl_(std::make_unique<Impl>(engine)) {}
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& j : impl_->joints)

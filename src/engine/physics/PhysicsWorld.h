@@ -1,6 +1,6 @@
 // The physics world: an engine service that owns the Bullet simulation and answers the queries.
 //
-// Made on first use (`Engine::Current().Service<PhysicsWorld>()`, which every collider and body does
+// Made on first use (`EngineContext::Current().Service<PhysicsWorld>()`, which every collider and body does
 // in OnEnable); it outlives every object of its engine. Settings come from content/physics.json
 // (see PhysicsSettings.h). At the end of every fixed step, after all FixedUpdates, it:
 //   1. picks up what code changed: transforms of static colliders and kinematic bodies (and of
@@ -23,7 +23,7 @@
 // destroyed, the pair is dropped without one, since there is no collider left to name.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/physics/ConvexShape.h"
 #include "engine/physics/Physics.h"
 
@@ -40,12 +40,12 @@ class Rigidbody;
 
 class PhysicsWorld final : public EngineSystem {
 public:
-    explicit PhysicsWorld(Engine& engine);
+    explicit PhysicsWorld(EngineContext& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    int order() const override { return 100; }
+    SystemOrder order() const override { return SystemOrder::Physics; }
     void EndFixedStep() override;
 
     glm::vec3 gravity() const;

@@ -167,7 +167,7 @@ struct TriggerPair {
 };
 
 struct PhysicsWorld::Impl {
-    explicit Impl(Engine& engine);
+    explicit Impl(EngineContext& engine);
     ~Impl();
 
     // PhysicsWorld.cpp
@@ -207,7 +207,7 @@ struct PhysicsWorld::Impl {
     // PhysicsWorld_Triggers.cpp
     void UpdateTriggers();
 
-    Engine& engine;
+    EngineContext& engine;
     PhysicsSettings settings;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;

@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/math/Math.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -14,7 +14,7 @@ Rigidbody::~Rigidbody() {
     if (world_) world_->RemoveBody(*this);
 }
 
-void Rigidbody::OnEnable() { Engine::Current().Service<PhysicsWorld>().AddBody(*this); }
+void Rigidbody::OnEnable() { EngineContext::Current().Service<PhysicsWorld>().AddBody(*this); }
 
 void Rigidbody::OnDisable() {
     if (world_) world_->RemoveBody(*this);

@@ -1,18 +1,18 @@
 // What the platform tells the rest of the engine and the game about the machine the game runs on, and the
 // seam through which the window hands on pointer input.
 //
-// An engine service (`Engine::Current().Service<Platform>()`). The windowed game fills it in before the
-// scene loads; headless runs never make it, and a service made by a reader holds the defaults below.
+// An engine service (`EngineContext::Current().Service<Platform>()`). The windowed game fills it in before
+// the scene loads; headless runs never make it, and a service made by a reader holds the defaults below.
 #pragma once
 
 namespace kt {
 
-class Engine;
+class EngineContext;
 class PointerSink;
 
 class Platform {
 public:
-    explicit Platform(Engine&) {}
+    explicit Platform(EngineContext&) {}
 
     // The player uses touch: on-screen touch controls are wanted (on phones, and `kickturn --touch`).
     bool touchInput = false;

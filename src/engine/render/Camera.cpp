@@ -1,6 +1,6 @@
 #include "engine/render/Camera.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/Reflect.h"
@@ -11,7 +11,7 @@ Camera* Camera::main() {
     if (Camera* camera = RegisteredMain(RenderRegistry::Current())) return camera;
     // While a scene is being awakened a camera may be enabled but not yet registered (its OnEnable
     // comes later in the file): look at the objects themselves.
-    for (const auto& object : Engine::Current().world().objects()) {
+    for (const auto& object : EngineContext::Current().world().objects()) {
         if (!object->activeInHierarchy() || !object->CompareTag("MainCamera") || object->isDestroyPending())
             continue;
         if (Camera* camera = object->GetComponent<Camera>(); camera && camera->enabled()) return camera;

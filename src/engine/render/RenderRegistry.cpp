@@ -1,6 +1,6 @@
 #include "engine/render/RenderRegistry.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 
 #include <atomic>
 
@@ -12,6 +12,6 @@ std::atomic<uint64_t> nextSequence{1};
 
 RenderSequence::RenderSequence() : value(nextSequence++) {}
 
-RenderRegistry& RenderRegistry::Current() { return Engine::Current().Service<RenderRegistry>(); }
+RenderRegistry& RenderRegistry::Current() { return EngineContext::Current().Service<RenderRegistry>(); }
 
 } // namespace kt

@@ -5,7 +5,7 @@
 // renderer walks exactly what is live each frame without searching every object for them. Creation
 // order (a sequence number taken in the constructor) rather than enable order keeps "the first light"
 // and "the first settings" the same as a walk of the world would find, and every run the same.
-// An engine service (`Engine::Service<RenderRegistry>()`), made by the first component that enables.
+// An engine service (`EngineContext::Service<RenderRegistry>()`), made by the first component that enables.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace kt {
 
-class Engine;
+class EngineContext;
 class MeshRenderer;
 class Camera;
 class Light;
@@ -31,7 +31,7 @@ struct RenderSequence {
 
 class RenderRegistry {
 public:
-    explicit RenderRegistry(Engine&) {}
+    explicit RenderRegistry(EngineContext&) {}
 
     // The current engine's registry.
     static RenderRegistry& Current();

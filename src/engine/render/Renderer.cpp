@@ -17,7 +17,8 @@
 
 namespace kt {
 
-Renderer::Renderer(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
+Renderer::Renderer(EngineContext& engine)
+    : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {

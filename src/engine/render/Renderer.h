@@ -8,7 +8,7 @@
 // Headless runs keep the null back end, so the frame is built (and can be inspected) but not drawn.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/render/RenderBackend.h"
 
 #include <glm/mat4x4.hpp>
@@ -24,10 +24,10 @@ class Transform;
 
 class Renderer final : public EngineSystem {
 public:
-    explicit Renderer(Engine& engine);
+    explicit Renderer(EngineContext& engine);
     ~Renderer() override;
 
-    int order() const override { return 200; }
+    SystemOrder order() const override { return SystemOrder::Render; }
     void EndFixedStep() override; // records the poses of fixed-step interpolations
     void Render() override;
 
@@ -61,7 +61,7 @@ private:
     // The interpolation change for whatever is under `transform`, or nullptr.
     const glm::mat4* DeltaFor(const Transform& transform) const;
 
-    Engine& engine_;
+    EngineContext& engine_;
     std::unique_ptr<RenderBackend> backend_;
     glm::ivec2 drawableSize_{1280, 720};
     std::vector<std::pair<const void*, Contributor>> contributors_;

@@ -1,6 +1,7 @@
 #include "engine/render/ShapeMesh.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/OncePerEngine.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Reflect.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <tuple>
 
 namespace kt {
@@ -86,8 +86,8 @@ MaterialPtr ShapeMesh::BuildMaterial() const {
             gloss = finish->glossiness;
             metal = finish->metallic;
         } else {
-            static std::set<std::string> warned;
-            if (warned.insert(material).second)
+            static OncePerEngine warned;
+            if (warned.First(material))
                 Log::Warning("shape on '", gameObject().name(), "': no finish '", material,
                              "'; using shader '", shader, "'");
         }

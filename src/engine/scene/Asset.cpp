@@ -1,6 +1,6 @@
 #include "engine/scene/Asset.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/FieldReader.h"
@@ -39,7 +39,7 @@ Result<std::shared_ptr<const void>> LoadAssetOfType(std::type_index type, const 
     const TypeInfo* record = TypeRegistry::Global().Find(type);
     if (kind == Types().end() || !record)
         return LoadError{"'" + name + "': this field's type is not an asset type"};
-    Engine& engine = Engine::Current();
+    EngineContext& engine = EngineContext::Current();
     const std::string relative = kind->second.folder + "/" + name + ".json";
     const std::string path = engine.ContentPath(relative);
     if (auto it = Cache().find({path, type}); it != Cache().end()) return it->second;

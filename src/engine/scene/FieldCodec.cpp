@@ -1,6 +1,6 @@
 #include "engine/scene/FieldCodec.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
@@ -151,7 +151,7 @@ bool ReadLayerMask(const Json& j, LayerMask& out, FieldReader& r) {
         out = LayerMask{static_cast<uint32_t>(j.get<int64_t>())};
         return true;
     }
-    const Layers& layers = Engine::Current().layers();
+    const Layers& layers = EngineContext::Current().layers();
     auto add = [&](const Json& name, LayerMask& mask) {
         if (!name.is_string()) return r.Expected("a layer name", name);
         const int layer = layers.NameToLayer(name.get<std::string>());
@@ -181,7 +181,7 @@ bool ReadTemplateRef(const Json& j, TemplateRef& out, FieldReader& r) {
     }
     if (!j.is_string()) return r.Expected("a template name", j);
     const std::string name = j.get<std::string>();
-    auto source = Engine::Current().scenes().GetTemplate(name);
+    auto source = EngineContext::Current().scenes().GetTemplate(name);
     if (!source) return r.Fail("template '" + name + "' does not load: " + source.error().message);
     out.name = name;
     return true;

@@ -1,6 +1,6 @@
 #include "engine/scene/Layers.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/JsonSource.h"
 #include "engine/services/Log.h"
@@ -73,6 +73,8 @@ LayerMask LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     return mask;
 }
 
-int LayerMask::NameToLayer(std::string_view name) { return Engine::Current().layers().NameToLayer(name); }
+int LayerMask::NameToLayer(std::string_view name) {
+    return EngineContext::Current().layers().NameToLayer(name);
+}
 
 } // namespace kt

@@ -1,6 +1,6 @@
 #include "engine/scene/SceneBuilder.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -134,7 +134,7 @@ private:
     }
 
     GameObject* CreateObject(const std::string& name, Transform* parent) {
-        GameObject* object = Engine::Current().world().CreateObject(name);
+        GameObject* object = EngineContext::Current().world().CreateObject(name);
         built.all.push_back(object);
         if (parent)
             object->transform().SetParent(parent, false);
@@ -201,7 +201,7 @@ private:
             FieldReader::Scope s(r, "layer", "");
             const Json& layer = entry["layer"];
             if (layer.is_string()) {
-                const int index = Engine::Current().layers().NameToLayer(layer.get<std::string>());
+                const int index = EngineContext::Current().layers().NameToLayer(layer.get<std::string>());
                 if (index < 0) return r.Fail("unknown layer '" + layer.get<std::string>() + "'");
                 object.SetLayer(index);
             } else {
@@ -412,7 +412,7 @@ Status RunBuildChecks(const BuiltObjects& built) {
 
 Result<BuiltObjects> SceneBuilder::Build(const JsonSource& source, const TemplateSource& templates,
                                          Transform* parent, const std::string& templateName) {
-    World& world = Engine::Current().world();
+    World& world = EngineContext::Current().world();
     world.SuspendAwake();
     Builder builder(templates, templateName);
     FileScope scope(source);
@@ -435,7 +435,7 @@ void SceneBuilder::Awaken(const BuiltObjects& built) {
     for (GameObject* object : built.all)
         for (size_t i = 0; i < object->components().size(); ++i)
             object->components()[i]->OnValidate();
-    Engine::Current().world().Awaken(built.all);
+    EngineContext::Current().world().Awaken(built.all);
 }
 
 void SceneBuilder::Discard(const BuiltObjects& built) {
@@ -445,7 +445,7 @@ void SceneBuilder::Discard(const BuiltObjects& built) {
         const Transform* parent = object->transform().parent();
         if (!parent || !members.count(&parent->gameObject())) tops.push_back(object);
     }
-    Engine::Current().world().DestroyNow(tops);
+    EngineContext::Current().world().DestroyNow(tops);
 }
 
 } // namespace kt

@@ -34,7 +34,6 @@
 namespace kt {
 
 class Component;
-class Engine;
 class GameObject;
 class Transform;
 

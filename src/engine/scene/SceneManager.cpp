@@ -1,6 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -20,7 +20,7 @@ bool IsFilePath(std::string_view s) {
 }
 } // namespace
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine) {
+SceneManager::SceneManager(EngineContext& engine) : engine_(engine) {
     const std::string path = engine_.ContentPath("build.json");
     if (!std::filesystem::exists(path)) return;
     auto source = JsonSource::Load(path, DisplayPath("build.json"));
@@ -113,13 +113,13 @@ Status SceneManager::LoadNow(std::string_view nameOrFile) {
 }
 
 void SceneManager::LoadScene(std::string_view name) {
-    SceneManager& self = Engine::Current().scenes();
+    SceneManager& self = EngineContext::Current().scenes();
     self.pending_ = self.Locate(name);
     if (!self.pending_) Log::Error("no scene named '", name, "'");
 }
 
 void SceneManager::LoadScene(int buildIndex) {
-    SceneManager& self = Engine::Current().scenes();
+    SceneManager& self = EngineContext::Current().scenes();
     self.pending_ = self.LocateIndex(buildIndex);
     if (!self.pending_) Log::Error("no scene at build index ", buildIndex);
 }
@@ -141,18 +141,18 @@ std::shared_ptr<AsyncOperation> SceneManager::StartAsync(std::optional<Target> t
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-    SceneManager& self = Engine::Current().scenes();
+    SceneManager& self = EngineContext::Current().scenes();
     return self.StartAsync(self.Locate(name), "named '" + std::string(name) + "'");
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
-    SceneManager& self = Engine::Current().scenes();
+    SceneManager& self = EngineContext::Current().scenes();
     return self.StartAsync(self.LocateIndex(buildIndex), "at build index " + std::to_string(buildIndex));
 }
 
-std::string SceneManager::GetActiveSceneName() { return Engine::Current().scenes().activeName_; }
+std::string SceneManager::GetActiveSceneName() { return EngineContext::Current().scenes().activeName_; }
 
-int SceneManager::GetActiveSceneBuildIndex() { return Engine::Current().scenes().activeIndex_; }
+int SceneManager::GetActiveSceneBuildIndex() { return EngineContext::Current().scenes().activeIndex_; }
 
 Event<std::string, int>& SceneManager::sceneLoaded() {
     static Event<std::string, int> event;
@@ -210,7 +210,7 @@ void SceneManager::SwitchIfReady() {
 namespace {
 // Builds a template's hierarchy under `parent`, not yet awake.
 Result<BuiltObjects> BuildTemplate(const TemplateRef& templ, Transform* parent) {
-    SceneManager& scenes = Engine::Current().scenes();
+    SceneManager& scenes = EngineContext::Current().scenes();
     auto source = scenes.GetTemplate(templ.name);
     if (!source) return source.error();
     const Json& root = source.value()->root();

@@ -24,7 +24,7 @@
 
 namespace kt {
 
-class Engine;
+class EngineContext;
 
 class AsyncOperation {
 public:
@@ -49,7 +49,7 @@ private:
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine);
+    explicit SceneManager(EngineContext& engine);
     ~SceneManager();
 
     // Front end for components: act on the current engine.
@@ -87,7 +87,7 @@ private:
     Status Switch(const Target& target, const JsonSource& source);
     std::shared_ptr<AsyncOperation> StartAsync(std::optional<Target> target, std::string requested);
 
-    Engine& engine_;
+    EngineContext& engine_;
     std::vector<std::string> buildList_;
     std::string activeName_;
     int activeIndex_ = -1;

@@ -7,7 +7,7 @@ namespace kt {
 
 namespace {
 
-using State = std::array<uint64_t, 4>;
+using State = Random::State;
 
 constexpr uint64_t SplitMix64(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
@@ -46,6 +46,10 @@ uint32_t Bounded(uint32_t range) {
 } // namespace
 
 void Random::InitState(uint64_t seed) { gState = SeededState(seed); }
+
+Random::State Random::GetState() { return gState; }
+
+void Random::SetState(const State& state) { gState = state; }
 
 uint64_t Random::NextU64() {
     State& s = gState;

@@ -4,12 +4,15 @@
 // seed fixes every random choice in a run and a replay or trace repeats byte for byte. Only integer
 // arithmetic and correctly rounded float operations (+, *, /, sqrt) are used, never the standard
 // library's distributions or trigonometry, whose results differ between library versions and machines.
+// Each engine seeds the stream when it is made and gives the engine it replaced its stream back when
+// it is destroyed, so an engine draws the same numbers whatever ran before it in the process.
 // Main thread only, like the rest of the engine.
 #pragma once
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 
 namespace kt {
@@ -20,6 +23,12 @@ public:
     static constexpr uint64_t kDefaultSeed = 0x4B69636B7475726EULL;
 
     static void InitState(uint64_t seed);
+
+    // The whole stream position, so that an engine made inside another (a test's second engine) can
+    // give the outer one its stream back.
+    using State = std::array<uint64_t, 4>;
+    static State GetState();
+    static void SetState(const State& state);
 
     // Uniform in [0, 1], both ends included, in steps of 2^-24.
     static float Value();

@@ -185,11 +185,11 @@ void TweenSequenceNode::Evaluate(double eased, double passTime, bool callbacks) 
 
 // ---- TweenSystem ----------------------------------------------------------------------------------
 
-TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
+TweenSystem::TweenSystem(EngineContext& engine) : engine_(engine) {}
 
 TweenSystem::~TweenSystem() = default;
 
-TweenSystem& TweenSystem::Current() { return Engine::Current().Service<TweenSystem>(); }
+TweenSystem& TweenSystem::Current() { return EngineContext::Current().Service<TweenSystem>(); }
 
 uint64_t TweenSystem::Add(std::unique_ptr<TweenNode> node, TweenDomain domain) {
     node->id_ = ++g_lastTweenId;

@@ -8,7 +8,7 @@
 // tween whose value is a timeline of other tweens.
 //
 // `TweenSystem` owns every running tween of an engine and advances them once per frame, in its
-// `Update` hook, which the engine calls after every component's Update (engine/core/Engine.cpp has the
+// `Update` hook, which the engine calls after every component's Update (engine/runtime/Engine.cpp has the
 // frame order): so a tween's value is in place before the late updates and the drawing of that
 // frame. Tweens are stepped in the order they were made, so of two tweens of one property the later
 // one has the last word. A tween made during frame N counts its time from that frame, like a delayed
@@ -22,7 +22,7 @@
 // without callbacks. Callbacks may make, kill and complete tweens, including their own.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 
@@ -153,11 +153,11 @@ private:
 // The engine service that runs every tween (see the file head).
 class TweenSystem final : public EngineSystem {
 public:
-    explicit TweenSystem(Engine& engine);
+    explicit TweenSystem(EngineContext& engine);
     ~TweenSystem() override;
 
     // After the physics step's systems and before the renderer's, which draws the tweened values.
-    int order() const override { return 150; }
+    SystemOrder order() const override { return SystemOrder::Tweens; }
     void Update() override;
 
     // The current engine's.
@@ -202,7 +202,7 @@ private:
     // Drops ended entries, unless a tween is running (its callbacks may be what ended them).
     void Compact();
 
-    Engine& engine_;
+    EngineContext& engine_;
     std::vector<Entry> entries_; // in order of making
     std::unordered_map<uint64_t, TweenNode*> byId_;
     int running_ = 0; // depth of calls into tweens (steps, jumps to the end)

@@ -18,16 +18,16 @@ namespace kt {
 namespace detail {
 
 TweenNode* FindTween(uint64_t id) {
-    if (id == 0 || !Engine::HasCurrent()) return nullptr;
+    if (id == 0 || !EngineContext::HasCurrent()) return nullptr;
     return TweenSystem::Current().Find(id);
 }
 
 void KillTween(uint64_t id, bool complete) {
-    if (id != 0 && Engine::HasCurrent()) TweenSystem::Current().Kill(id, complete);
+    if (id != 0 && EngineContext::HasCurrent()) TweenSystem::Current().Kill(id, complete);
 }
 
 void CompleteTween(uint64_t id, bool callbacks) {
-    if (id != 0 && Engine::HasCurrent()) TweenSystem::Current().Complete(id, callbacks);
+    if (id != 0 && EngineContext::HasCurrent()) TweenSystem::Current().Complete(id, callbacks);
 }
 
 } // namespace detail

@@ -1,6 +1,6 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/Reflect.h"
@@ -30,8 +30,8 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-void Canvas::OnEnable() { Engine::Current().Service<UiSystem>().Register(this); }
-void Canvas::OnDisable() { Engine::Current().Service<UiSystem>().Unregister(this); }
+void Canvas::OnEnable() { EngineContext::Current().Service<UiSystem>().Register(this); }
+void Canvas::OnDisable() { EngineContext::Current().Service<UiSystem>().Unregister(this); }
 
 KT_ENUM(Canvas::ScaleMode, {"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1})
 

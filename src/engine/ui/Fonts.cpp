@@ -1,5 +1,6 @@
 #include "engine/ui/Fonts.h"
 
+#include "engine/core/OncePerEngine.h"
 #include "engine/services/Log.h"
 
 #include <SDL_ttf.h>
@@ -10,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -45,20 +45,25 @@ public:
 
     const std::optional<Resolved>& Resolve(const std::string& family, bool bold, bool italic) {
         const auto key = std::make_tuple(family, bold, italic);
-        if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
-        auto found = Match(family, bold, italic);
+        auto it = resolved_.find(key);
+        if (it == resolved_.end()) it = resolved_.emplace(key, Match(family, bold, italic)).first;
+        // Warned from the cached answer too: the cache outlives the engine, the warnings do not.
+        const std::optional<Resolved>& found = it->second;
         if (!found) {
             WarnOnce(family, "no font found for family '" + family + "': texts in it draw nothing");
         } else if (found->substituted) {
             WarnOnce(family, "font family '" + family + "' is not installed; using '" + found->family + "'");
         }
-        return resolved_.emplace(key, std::move(found)).first->second;
+        return found;
     }
 
     FontHandle Open(const Resolved& r, int pixelSize) {
         if (!ttfReady_) return {};
         const auto key = std::make_tuple(r.file, r.index, r.synthBold, r.synthItalic, pixelSize);
-        if (auto it = open_.find(key); it != open_.end()) return it->second;
+        if (auto it = open_.find(key); it != open_.end()) {
+            if (!it->second.font) WarnOnce(r.file, "font file '" + r.file + "' does not open");
+            return it->second;
+        }
         FontHandle handle;
         TTF_Font* font = TTF_OpenFontIndex(r.file.c_str(), pixelSize, r.index);
         if (!font) {
@@ -137,14 +142,14 @@ private:
     }
 
     void WarnOnce(const std::string& key, const std::string& text) {
-        if (warned_.insert(key).second) Log::Warning(text);
+        if (warned_.First(key)) Log::Warning(text);
     }
 
     bool ttfReady_ = false;
     FcConfig* config_ = nullptr;
     std::map<std::tuple<std::string, bool, bool>, std::optional<Resolved>> resolved_;
     std::map<std::tuple<std::string, int, bool, bool, int>, FontHandle> open_;
-    std::set<std::string> warned_;
+    OncePerEngine warned_;
 };
 
 } // namespace

@@ -45,7 +45,7 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 screenPixels) const {
 Canvas* RectTransform::canvas() const { return canvas_.Get(); }
 
 bool RectTransform::isLaidOut() const {
-    return layoutPass_ != 0 && layoutPass_ == Engine::Current().Service<UiSystem>().layoutPass();
+    return layoutPass_ != 0 && layoutPass_ == EngineContext::Current().Service<UiSystem>().layoutPass();
 }
 
 void RectTransform::OnValidate() {

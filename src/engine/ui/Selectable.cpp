@@ -1,6 +1,6 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,7 +18,9 @@ bool Selectable::IsInteractable() const {
     return interactable && isActiveAndEnabled() && GroupStateOf(gameObject()).interactable;
 }
 
-bool Selectable::IsSelected() const { return Engine::Current().Service<UiSystem>().selected() == this; }
+bool Selectable::IsSelected() const {
+    return EngineContext::Current().Service<UiSystem>().selected() == this;
+}
 
 bool Selectable::IsPressed() const {
     for (int id : pressedBy_)
@@ -34,7 +36,7 @@ Selectable::State Selectable::currentState() const {
     return State::Normal;
 }
 
-void Selectable::Select() { Engine::Current().Service<UiSystem>().SetSelected(this); }
+void Selectable::Select() { EngineContext::Current().Service<UiSystem>().SetSelected(this); }
 
 Graphic* Selectable::graphic() const {
     if (Graphic* g = targetGraphic.Get()) return g;
@@ -49,12 +51,12 @@ void Selectable::OnPointerDown(const PointerEvent& e) {
 
 void Selectable::OnPointerUp(const PointerEvent& e) { pressedBy_.erase(e.pointerId); }
 
-void Selectable::OnEnable() { Engine::Current().Service<UiSystem>().Register(this); }
+void Selectable::OnEnable() { EngineContext::Current().Service<UiSystem>().Register(this); }
 
 void Selectable::OnDisable() {
     pressedBy_.clear();
     hoveredBy_.clear();
-    Engine::Current().Service<UiSystem>().Unregister(this);
+    EngineContext::Current().Service<UiSystem>().Unregister(this);
     // Leaving the look behind would show a disabled control stuck in its pressed tint when it returns.
     if (Graphic* g = graphic(); g && transition == Transition::ColorTint) g->SetTint(Color::White);
     tintStarted_ = false;
@@ -102,7 +104,7 @@ Selectable* Selectable::FindInDirection(glm::vec2 direction, const Ref<Selectabl
     const glm::vec2 dir = glm::normalize(glm::vec2(direction.x, -direction.y));
     Selectable* best = nullptr;
     float bestScore = 0.0f;
-    for (Selectable* candidate : Engine::Current().Service<UiSystem>().navigables()) {
+    for (Selectable* candidate : EngineContext::Current().Service<UiSystem>().navigables()) {
         if (candidate == this || candidate->navigation == Navigation::None) continue;
         const RectTransform* rt = candidate->rectTransform();
         if (!rt) continue;

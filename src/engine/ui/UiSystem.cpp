@@ -100,7 +100,7 @@ uint8_t KindsOf(Component& c) {
 
 } // namespace
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine), renderer_(engine.Service<Renderer>()) {
+UiSystem::UiSystem(EngineContext& engine) : engine_(engine), renderer_(engine.Service<Renderer>()) {
     renderer_.AddContributor(this, [this](RenderFrame& frame) {
         LayoutNow();
         frame.ui.insert(frame.ui.end(), quads_.begin(), quads_.end());

@@ -1,10 +1,10 @@
 // The interface system: lays out every active canvas, turns its graphics into the frame's UiQuads and
 // routes pointer and navigation input to the controls.
 //
-// An engine service (`Engine::Current().Service<UiSystem>()`, made by the first canvas or control
-// that is enabled) and an EngineSystem of order -10, so that it runs before the input layer reads its
-// devices: a touch control that sets the custom controller in response to a pointer event is seen by
-// the actions of the same frame.
+// An engine service (`EngineContext::Current().Service<UiSystem>()`, made by the first canvas or control
+// that is enabled) and the first EngineSystem (SystemOrder::Interface), so that it runs before the input
+// layer reads its devices: a touch control that sets the custom controller in response to a pointer event is
+// seen by the actions of the same frame.
 //
 // Each frame:
 //   BeginFrame  if input is queued: lay out (what the player saw last frame, plus anything changed
@@ -30,7 +30,7 @@
 //   Cancel()           raises OnCancel, then every active canvas's onCancel (top canvas first).
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/render/RenderFrame.h"
@@ -55,12 +55,12 @@ class UiSystem final : public EngineSystem {
 public:
     static constexpr int kMousePointer = 0;
 
-    explicit UiSystem(Engine& engine);
+    explicit UiSystem(EngineContext& engine);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    int order() const override { return -10; }
+    SystemOrder order() const override { return SystemOrder::Interface; }
     void BeginFrame() override;
     void Update() override;
 
@@ -138,7 +138,7 @@ private:
     Target TargetAt(glm::vec2 p) const;
     Selectable* DefaultSelection() const;
 
-    Engine& engine_;
+    EngineContext& engine_;
     class Renderer& renderer_;
     std::vector<Queued> queue_;
     std::map<int, Pointer> pointers_; // by id: handled in a stable order

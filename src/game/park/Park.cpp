@@ -1,10 +1,10 @@
 #include "game/park/Park.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneBuilder.h"

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "engine/animation/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 

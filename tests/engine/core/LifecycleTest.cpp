@@ -184,17 +184,17 @@ namespace {
 // A service made from inside another system's hook joins the frame loop at the next hook, and the
 // walk in progress is not disturbed (it used to iterate the very list the new service was added to).
 struct LateSystem final : EngineSystem {
-    explicit LateSystem(Engine&) {}
-    int order() const override { return 50; }
+    explicit LateSystem(EngineContext&) {}
+    SystemOrder order() const override { return SystemOrder::Physics; }
     void Render() override { ++renders; }
     void EndFrame() override { ++endFrames; }
     int renders = 0, endFrames = 0;
 };
 struct MakerSystem final : EngineSystem {
-    explicit MakerSystem(Engine& e) : engine(e) {}
-    int order() const override { return 10; }
+    explicit MakerSystem(EngineContext& e) : engine(e) {}
+    SystemOrder order() const override { return SystemOrder::Input; }
     void Render() override { engine.Service<LateSystem>(); }
-    Engine& engine;
+    EngineContext& engine;
 };
 
 TEST(EngineSystems, AServiceMadeDuringAHookIsCalledFromTheNextHookOn) {
@@ -206,6 +206,40 @@ TEST(EngineSystems, AServiceMadeDuringAHookIsCalledFromTheNextHookOn) {
     EXPECT_EQ(late.endFrames, 1);
     engine.Frame(0.02);
     EXPECT_EQ(late.renders, 1);
+}
+
+// The frame calls systems in SystemOrder, whichever was made first: made in reverse order, the
+// systems of every hook still run Interface first and Audio last.
+std::vector<std::string>& SystemCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+template <SystemOrder Place> struct PlacedSystem final : EngineSystem {
+    explicit PlacedSystem(EngineContext&) {}
+    SystemOrder order() const override { return Place; }
+    void Record(const char* hook) {
+        SystemCalls().push_back(std::string(hook) + ":" + std::to_string(static_cast<int>(Place)));
+    }
+    void BeginFrame() override { Record("BeginFrame"); }
+    void EndFixedStep() override { Record("EndFixedStep"); }
+    void Update() override { Record("Update"); }
+    void EndFrame() override { Record("EndFrame"); }
+};
+
+TEST(EngineSystems, RunInTheirListedOrderWhicheverWasMadeFirst) {
+    Engine engine(test::Options());
+    engine.Service<PlacedSystem<SystemOrder::Audio>>();
+    engine.Service<PlacedSystem<SystemOrder::Tweens>>();
+    engine.Service<PlacedSystem<SystemOrder::Animation>>();
+    engine.Service<PlacedSystem<SystemOrder::Interface>>();
+    SystemCalls().clear();
+    engine.Frame(0.02);
+    std::vector<std::string> expected;
+    for (const char* hook : {"BeginFrame", "EndFixedStep", "Update", "EndFrame"})
+        for (SystemOrder place :
+             {SystemOrder::Interface, SystemOrder::Animation, SystemOrder::Tweens, SystemOrder::Audio})
+            expected.push_back(std::string(hook) + ":" + std::to_string(static_cast<int>(place)));
+    EXPECT_EQ(SystemCalls(), expected);
 }
 
 } // namespace

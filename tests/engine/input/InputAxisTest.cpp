@@ -2,9 +2,9 @@
 // the smoothing advancing by frames' real time only.
 #include "TestEngine.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // fixed steps seeing every edge exactly once however frames and steps fall.
 #include "TestEngine.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // replays read for read, in frame updates and fixed steps alike.
 #include "TestEngine.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 

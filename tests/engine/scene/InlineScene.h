@@ -1,7 +1,7 @@
 // Scene text built and discarded in a test: the loader's refusal of it, or "" when it builds.
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/JsonSource.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"

@@ -4,11 +4,11 @@
 #include "TestMath.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 
 #include <gtest/gtest.h>

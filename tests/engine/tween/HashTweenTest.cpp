@@ -3,10 +3,10 @@
 #include "TestEngine.h"
 #include "TestMath.h"
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 #include "engine/tween/HashTween.h"
 #include "engine/tween/Vec2Receivers.h"
 

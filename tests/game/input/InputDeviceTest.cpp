@@ -5,11 +5,11 @@
 
 #include "game/skater/RiderTestWorld.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Template.h"
 
 #include <gtest/gtest.h>

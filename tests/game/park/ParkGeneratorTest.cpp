@@ -2,7 +2,6 @@
 // pieces placed by their position and yaw, edges that follow bends, and the shipped scenes as a whole.
 #include "game/park/ParkGenerator.h"
 #include "TestMath.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -11,6 +10,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"

@@ -2,13 +2,13 @@
 // of the ridden area, the "Park" scene within its triangle budget, levels switched by distance, and
 // decoration that never reaches the ridden geometry.
 #include "game/park/ParkRender.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Engine.h"
 #include "game/park/Park.h"
 #include "game/park/ParkGenerator.h"
 #include "game/park/ParkLod.h"

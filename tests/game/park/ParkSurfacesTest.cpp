@@ -3,13 +3,13 @@
 // coping, the layer of every role, and the half pipe's start. Dimensions are those of
 // content/scenes/README.md.
 #include "TestMath.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/spline/Spline.h"

@@ -2,8 +2,8 @@
 // (so the physics world holds the park), and layer masks by name.
 #pragma once
 
-#include "engine/core/Engine.h"
 #include "engine/core/Find.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "game/park/Park.h"

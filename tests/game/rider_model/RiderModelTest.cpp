@@ -2,10 +2,10 @@
 // body variants, and the poses themselves (feet on the board, grabbing hands on its edge).
 #include "engine/animation/AnimationLibrary.h"
 #include "engine/animation/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/Template.h"
 #include "engine/services/Log.h"

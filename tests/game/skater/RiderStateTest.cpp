@@ -3,9 +3,9 @@
 // hook drive the rider.
 #include "RiderTestWorld.h"
 
+#include "engine/core/Time.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
-#include "engine/time/Time.h"
 #include "game/flow/CheckLC.h"
 
 namespace kt::ridertest {

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "TestMath.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Template.h"
 #include "engine/spline/Spline.h"

@@ -3,8 +3,8 @@
 #include "TestEngine.h"
 #include "engine/scene/InlineScene.h"
 
-#include "app/sim/ScriptPlayer.h"
-#include "app/sim/SimScript.h"
+#include "app/ride/ScriptPlayer.h"
+#include "app/ride/SimScript.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"

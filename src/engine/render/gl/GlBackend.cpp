@@ -1,5 +1,6 @@
 #include "engine/render/gl/GlBackend.h"
 
+#include "engine/core/OncePerEngine.h"
 #include "engine/render/gl/GlBackendImpl.h"
 #include "engine/render/gl/GlShaders.h"
 #include "engine/services/Log.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace kt {
 
@@ -218,8 +218,8 @@ ShaderKind GlBackend::KindOf(const std::string& shader) {
     if (shader == "Unlit") return ShaderKind::Unlit;
     if (shader == "Transparent") return ShaderKind::Transparent;
     if (shader == "Additive") return ShaderKind::Additive;
-    static std::set<std::string> reported;
-    if (reported.insert(shader).second) Log::Warning("render: unknown shader '", shader, "', drawn as 'Lit'");
+    static OncePerEngine reported;
+    if (reported.First(shader)) Log::Warning("render: unknown shader '", shader, "', drawn as 'Lit'");
     return ShaderKind::Lit;
 }
 

@@ -1,9 +1,9 @@
 #include "game/presentation/camera/DelayedFollow.h"
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Reflect.h"
-#include "engine/time/Time.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,8 +1,8 @@
 #include "game/presentation/crash/TransferTrigger.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Reflect.h"
-#include "engine/time/Time.h"
 #include "game/presentation/crash/TriggerRider.h"
 #include "game/skater/GrindSpline.h"
 

@@ -1,8 +1,8 @@
 #include "game/presentation/display/TrailManager.h"
 
+#include "engine/core/Routine.h"
 #include "engine/effects/TrailRenderer.h"
 #include "engine/scene/Reflect.h"
-#include "engine/time/Routine.h"
 
 namespace kt {
 

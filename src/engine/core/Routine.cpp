@@ -1,7 +1,7 @@
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 
+#include "engine/core/Time.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 
 namespace kt {
 

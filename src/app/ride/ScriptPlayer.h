@@ -8,7 +8,7 @@
 // skipped whole, their field sets too.
 #pragma once
 
-#include "app/sim/SimScript.h"
+#include "app/ride/SimScript.h"
 #include "engine/core/Result.h"
 
 #include <cstddef>

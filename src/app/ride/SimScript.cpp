@@ -1,4 +1,4 @@
-#include "app/sim/SimScript.h"
+#include "app/ride/SimScript.h"
 
 #include "engine/input/ActionMap.h"
 #include "engine/scene/FieldReader.h"

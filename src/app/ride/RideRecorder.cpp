@@ -1,4 +1,4 @@
-#include "app/game/RideRecorder.h"
+#include "app/ride/RideRecorder.h"
 
 #include "engine/services/SettingsStore.h"
 

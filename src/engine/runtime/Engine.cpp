@@ -1,23 +1,24 @@
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
+#include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/scene/JsonSource.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DataDir.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
-#include "engine/time/Scheduler.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace kt {
 
 namespace {
-Engine* g_current = nullptr;
-
 // Fixed steps tolerate this much rounding in the accumulator, so that ten frames of 0.002 s of game
 // time make exactly one step of 0.02 s.
 constexpr double kStepEpsilon = 1e-9;
@@ -30,32 +31,46 @@ std::string ResolveContentDir(const std::string& configured) {
 } // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), contentDir_(ResolveContentDir(options_.contentDir)) {
-    previous_ = g_current;
-    g_current = this;
+    : EngineContext(ResolveContentDir(options.contentDir)), options_(std::move(options)),
+      outerRandom_(Random::GetState()) {
     Random::InitState(options_.randomSeed);
-    scheduler_ = std::make_unique<Scheduler>();
-    world_ = std::make_unique<World>();
-    layers_ = std::make_unique<Layers>(Layers::LoadOrDefault(ContentPath("layers.json")));
-    scenes_ = std::make_unique<SceneManager>(*this);
+    contentStatus_ = LoadContent();
 }
 
 Engine::~Engine() {
-    // Objects go first, while the scheduler and the services they may call in OnDestroy still exist.
-    world_->DestroyAll();
-    scheduler_->Clear();
-    systems_.clear();
-    while (!services_.empty())
-        services_.pop_back();
-    g_current = previous_;
+    DestroyObjectsAndServices();
+    Random::SetState(outerRandom_);
 }
 
-Engine& Engine::Current() {
-    assert(g_current && "no engine: create a kt::Engine first");
-    return *g_current;
-}
+Engine& Engine::Current() { return static_cast<Engine&>(EngineContext::Current()); }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+// The layers first: physics.json names layers, and every scene and template after it.
+Status Engine::LoadContent() {
+    Status status = Success();
+    auto layers = Layers::Load(ContentPath("layers.json"));
+    if (layers) {
+        ownedLayers_ = std::make_unique<Layers>(std::move(layers).value());
+    } else {
+        Log::Error(layers.error().message);
+        status = layers.error();
+        ownedLayers_ = std::make_unique<Layers>();
+    }
+    layers_ = ownedLayers_.get();
+    ownedScenes_ = std::make_unique<SceneManager>(*this);
+    scenes_ = ownedScenes_.get();
+    if (!status) return status;
+
+    // Read again, and logged, by the physics world when a scene first needs it; here only checked,
+    // so that a bad file is reported before any scene runs on the defaults.
+    const std::string physics = ContentPath("physics.json");
+    std::error_code ec;
+    if (!std::filesystem::exists(physics, ec)) return status;
+    auto source = JsonSource::Load(physics, ownedScenes_->DisplayPath("physics.json"));
+    if (!source) return source.error();
+    auto settings = PhysicsSettings::Parse(source.value(), *ownedLayers_);
+    if (!settings) return settings.error();
+    return status;
+}
 
 SettingsStore& Engine::settings() {
     if (!settings_) {
@@ -66,47 +81,38 @@ SettingsStore& Engine::settings() {
     return *settings_;
 }
 
-void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
-    systems_.push_back(system);
-    std::stable_sort(systems_.begin(), systems_.end(),
-                     [](const EngineSystem* a, const EngineSystem* b) { return a->order() < b->order(); });
-}
-
-void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
-
 // A system made during a hook (a component enabled by a tween's completion makes the effects service)
 // joins the list at once but is first called at the next hook: the walk goes over a copy.
 void Engine::ForEachSystem(void (EngineSystem::*hook)()) {
     walking_.assign(systems_.begin(), systems_.end());
-    for (size_t i = 0; i < walking_.size(); ++i) {
-        EngineSystem* s = walking_[i];
-        // One removed during the walk (a service torn down) is skipped.
-        if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) continue;
-        (s->*hook)();
-    }
+    for (EngineSystem* system : walking_)
+        (system->*hook)();
 }
 
 // One frame, in this order:
 //   1. clocks: real time clamped to maximumDeltaTime (0.1 s) is the frame's unscaled time, times the
 //      time scale its game time; frameCount, time, unscaledTime and realtimeSinceStartup advance
-//   2. systems: BeginFrame (devices are read)
+//   2. systems' BeginFrame: the interface handles the pointer events queued since the last frame,
+//      then input reads its devices
 //   3. fixed steps, as many as the accumulated game time holds (epsilon 1e-9), each:
 //        systems' BeginFixedStep (input edges since the previous step); pending Starts;
-//        FixedUpdate of every component; systems' EndFixedStep (physics step and
-//        trigger notices); inside a step deltaTime is the step and unscaledDeltaTime the real time it
-//        stands for
+//        FixedUpdate of every component; systems' EndFixedStep (the physics step and its trigger
+//        notices, then the renderer records the poses it left); inside a step deltaTime is the step
+//        and unscaledDeltaTime the real time it stands for
 //   4. pending Starts (a component's Start always precedes its first FixedUpdate or Update)
-//   5. Update of every component, then systems' Update (tweens, animation poses)
+//   5. Update of every component, then systems' Update (the interface's controls, animation poses,
+//      then tweens)
 //   6. delayed work: named operations and delayed destruction that are due, then routines
 //   7. LateUpdate of every component
-//   8. systems: Render (effects simulate, then the renderer draws)
+//   8. systems' Render: effects simulate, then the renderer draws
 //   9. end of frame: destruction of what was destroyed during the frame (OnDisable, OnDestroy,
 //      weak references empty from here on), then a requested scene switch
-//  10. systems: EndFrame
-// Every pass walks components in creation order.
+//  10. systems' EndFrame: audio brings its sources in line with what the frame left
+// Every pass walks components in creation order. Every systems' step calls the systems in
+// SystemOrder (core/EngineSystem.h): Interface, Input, Physics, Animation, Tweens, Effects, Render,
+// Audio, whichever of them a scene happened to make first.
 void Engine::Frame(double realDeltaSeconds) {
-    TimeState& t = time_;
+    TimeState& t = time();
     const double real = std::max(0.0, realDeltaSeconds);
     t.unscaledDeltaTime = std::min(real, t.maximumDeltaTime);
     t.deltaTime = t.unscaledDeltaTime * t.timeScale;
@@ -117,19 +123,19 @@ void Engine::Frame(double realDeltaSeconds) {
 
     ForEachSystem(&EngineSystem::BeginFrame);
     RunFixedSteps();
-    world_->RunStarts();
-    world_->RunUpdate();
+    world().RunStarts();
+    world().RunUpdate();
     ForEachSystem(&EngineSystem::Update);
-    scheduler_->RunFrame();
-    world_->RunLateUpdate();
+    scheduler().RunFrame();
+    world().RunLateUpdate();
     ForEachSystem(&EngineSystem::Render);
-    world_->DestroyMarked();
-    scenes_->SwitchIfReady();
+    world().DestroyMarked();
+    scenes().SwitchIfReady();
     ForEachSystem(&EngineSystem::EndFrame);
 }
 
 void Engine::RunFixedSteps() {
-    TimeState& t = time_;
+    TimeState& t = time();
     t.accumulator += t.deltaTime;
     while (t.accumulator >= t.fixedDeltaTime - kStepEpsilon) {
         t.accumulator -= t.fixedDeltaTime;
@@ -137,15 +143,15 @@ void Engine::RunFixedSteps() {
         t.fixedStepCount += 1;
         t.inFixedTimeStep = true;
         ForEachSystem(&EngineSystem::BeginFixedStep);
-        world_->RunStarts();
-        world_->RunFixedUpdate();
+        world().RunStarts();
+        world().RunFixedUpdate();
         ForEachSystem(&EngineSystem::EndFixedStep);
         t.inFixedTimeStep = false;
     }
 }
 
 void Engine::RunFrames(int frames, double realDeltaSeconds) {
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames && !quitRequested(); ++i)
         Frame(realDeltaSeconds);
 }
 

@@ -1,4 +1,4 @@
-#include "app/sim/SimTrace.h"
+#include "app/ride/SimTrace.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"

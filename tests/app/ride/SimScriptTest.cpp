@@ -1,6 +1,6 @@
 // Ride scripts: a bad one is refused before the ride, naming the file, the line, the segment and the
 // field.
-#include "app/sim/SimScript.h"
+#include "app/ride/SimScript.h"
 #include "engine/input/ActionMap.h"
 #include "engine/scene/JsonSource.h"
 

@@ -1,8 +1,8 @@
 #include "TestEngine.h"
 
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/services/Log.h"
-#include "engine/time/Routine.h"
-#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 

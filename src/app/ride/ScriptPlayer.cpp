@@ -1,11 +1,11 @@
-#include "app/sim/ScriptPlayer.h"
+#include "app/ride/ScriptPlayer.h"
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedDevice.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/services/SettingsStore.h"
 

@@ -1,9 +1,9 @@
-#include "engine/time/Scheduler.h"
+#include "engine/core/Scheduler.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 
 #include <algorithm>
 

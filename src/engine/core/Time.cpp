@@ -1,12 +1,12 @@
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 
 #include <algorithm>
 
 namespace kt {
 
-TimeState& Time::state() { return Engine::Current().time(); }
+TimeState& Time::state() { return EngineContext::Current().time(); }
 
 double Time::deltaTime() {
     const TimeState& t = state();
