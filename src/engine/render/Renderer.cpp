@@ -68,10 +68,14 @@ CameraView Renderer::ViewOf(const Camera& camera, const glm::mat4& delta) const 
 }
 
 const glm::mat4* Renderer::DeltaFor(const Transform& transform) const {
-    // The nearest interpolated ancestor (or the object itself) carries it.
-    for (const Transform* t = &transform; t; t = t->parent())
-        for (const auto& [root, delta] : deltas_)
-            if (root == t) return &delta;
+    // The nearest interpolated ancestor (or the object itself) carries it; of two on one object, the
+    // first registered. Looked up by address, so that a frame of many interpolated riders costs each
+    // mesh its depth, not the number of riders.
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        auto at =
+            std::lower_bound(deltaOf_.begin(), deltaOf_.end(), std::pair<const Transform*, size_t>(t, 0));
+        if (at != deltaOf_.end() && at->first == t) return &deltas_[at->second].second;
+    }
     return nullptr;
 }
 
@@ -96,6 +100,10 @@ void Renderer::BuildFrame() {
     for (FixedStepInterpolation* interpolation : registry.interpolations)
         if (!interpolation->gameObject().isDestroyPending())
             deltas_.emplace_back(&interpolation->transform(), interpolation->DrawDelta(alpha));
+    deltaOf_.clear();
+    for (size_t i = 0; i < deltas_.size(); ++i)
+        deltaOf_.emplace_back(deltas_[i].first, i);
+    std::sort(deltaOf_.begin(), deltaOf_.end());
 
     frame_.items.reserve(registry.meshRenderers.size());
     for (const MeshRenderer* renderer : registry.meshRenderers) {

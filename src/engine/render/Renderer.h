@@ -69,6 +69,7 @@ private:
     RenderFrame frame_;
     // This frame's interpolated roots and their changes.
     std::vector<std::pair<const Transform*, glm::mat4>> deltas_;
+    std::vector<std::pair<const Transform*, size_t>> deltaOf_; // each root and its index, by address
     std::vector<std::pair<const Camera*, const glm::mat4*>> cameras_;
 };
 
