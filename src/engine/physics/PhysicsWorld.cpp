@@ -7,6 +7,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/TriangleContacts.h"
 #include "engine/physics/TriangleMesh.h"
 #include "engine/services/Log.h"
 
@@ -177,8 +178,17 @@ JointRecord::~JointRecord() = default;
 PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
     settings = PhysicsSettings::LoadOrDefault(e.ContentPath("physics.json"), DisplayName(e), e.layers());
     lastStep = static_cast<float>(e.time().fixedDeltaTime);
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo construction;
+    construction.m_customCollisionAlgorithmMaxElementSize = BoxTriangleCreateFunc::algorithmSize();
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    // Boxes against a mesh's triangles: the triangles' polyhedra are made once (TriangleContacts.h).
+    trianglePolyhedra = std::make_unique<TrianglePolyhedra>();
+    boxTriangle = std::make_unique<BoxTriangleCreateFunc>(
+        *static_cast<btConvexConvexAlgorithm::CreateFunc*>(
+            configuration->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE)),
+        *trianglePolyhedra);
+    dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, boxTriangle.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),

@@ -12,9 +12,9 @@
 // transform from its own up to the root (for a collider on a body: up to the body's object), and a
 // pass compares them: those of the transforms the transforms' change journal names, so that a query
 // costs what moved since the last one and not what the world holds (many riders, each moving and
-// then querying, would otherwise make every step cost the square of the riders). Walking a chain upwards is safe because each next link is checked to still be
-// the parent of the last one before it is read; a changed parent means the hierarchy moved, and the
-// whole structure is settled again.
+// then querying, would otherwise make every step cost the square of the riders). Walking a chain upwards is
+// safe because each next link is checked to still be the parent of the last one before it is read; a changed
+// parent means the hierarchy moved, and the whole structure is settled again.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -48,8 +48,10 @@ struct btOverlapFilterCallback;
 
 namespace kt {
 
+class BoxTriangleCreateFunc;
 class Joint;
 class Transform;
+class TrianglePolyhedra;
 class TriangleMesh;
 struct BodyRecord;
 
@@ -218,6 +220,9 @@ struct PhysicsWorld::Impl {
     Engine& engine;
     PhysicsSettings settings;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    // Made before the dispatcher and so removed after it: its algorithms refer to them.
+    std::unique_ptr<TrianglePolyhedra> trianglePolyhedra;
+    std::unique_ptr<BoxTriangleCreateFunc> boxTriangle;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
