@@ -255,7 +255,8 @@ void PhysicsWorld::EndFixedStep() {
 namespace {
 // Takes the collider's shape fields; the shapes are made again at its next placement.
 void ReadDescription(ColliderRecord& r) {
-    r.built = Sanitized(r.collider->shape());
+    r.given = r.collider->shape();
+    r.built = Sanitized(r.given);
     r.builtTrigger = r.collider->isTrigger;
     if (auto* mesh = dynamic_cast<MeshCollider*>(r.collider))
         r.mesh = mesh->sharedMesh();
@@ -590,8 +591,11 @@ void PhysicsWorld::Impl::Sync(SyncMode mode) {
 
 void PhysicsWorld::Impl::CheckFields() {
     for (auto& r : colliders) {
-        const ColliderShape s = Sanitized(r->collider->shape());
-        if (!(s == r->built) || r->collider->isTrigger != r->builtTrigger) {
+        // Fields as given last time sanitize as they did then; only others are sanitized and compared
+        // (a NaN field never equals itself, and takes that way each time).
+        const ColliderShape given = r->collider->shape();
+        const bool sameShape = given == r->given || Sanitized(given) == r->built;
+        if (!sameShape || r->collider->isTrigger != r->builtTrigger) {
             ReleaseBulletSide(*r);
             ReadDescription(*r);
             Queue(*r);

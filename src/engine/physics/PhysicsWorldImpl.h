@@ -88,7 +88,8 @@ struct ColliderRecord {
 
     Collider* collider = nullptr;
     uint64_t sequence = 0;
-    ColliderShape built;                      // the description the shapes were made from
+    ColliderShape given;                      // the collider's fields as last read
+    ColliderShape built;                      // the description the shapes were made from (sanitized)
     std::shared_ptr<const TriangleMesh> mesh; // keeps a mesh alive while Bullet refers to it
     bool builtTrigger = false;
     glm::vec3 builtScale{1.0f}; // the lossy scale the shapes were made for

@@ -412,6 +412,26 @@ TEST(Overlap, EachQuerySeesTheMovesMadeSinceTheLastAmongMany) {
     EXPECT_EQ(foundAt({8, 0, 7}), List{"Box 4"});
 }
 
+// Fields that code writes without telling the collider are picked up at the next step: a new value
+// reshapes it, the same value again changes nothing, and a value that is not a number counts as 0.
+TEST(Overlap, FieldsWrittenByCodeArePickedUpAtTheNextStep) {
+    Engine engine(test::Options());
+    SphereCollider* ball = MakeSphere("Ball", {0, 0, 0}, 0.5f);
+    engine.Frame(0.02);
+    auto found = [] { return !Physics::OverlapSphere({0.9f, 0, 0}, 0.01f, LayerMask::Everything()).empty(); };
+    struct Case {
+        float radius;
+        bool reaches; // as far as x = 0.9
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{1.0f, true}, Case{0.5f, false}, Case{kNaN, false},
+                          Case{kNaN, false}, Case{-2.0f, true}, Case{0.5f, false}}) {
+        SCOPED_TRACE(c.radius);
+        ball->radius = c.radius;
+        engine.Frame(0.02);
+        EXPECT_EQ(found(), c.reaches);
+    }
+}
+
 // A collider whose object changes layer is found by masks of its new layer from the next query on,
 // by overlaps and ray casts alike; a layer outside 0..31 is in no mask.
 TEST(Overlap, ALayerChangeIsSeenByTheNextQuery) {
