@@ -801,7 +801,10 @@ void PhysicsWorld::Impl::AddStaticObject(ColliderRecord& r) {
     r.objectLayer = r.collider->gameObject().layer();
     r.object->setUserIndex(r.objectLayer);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (r.built.kind == ColliderShape::Kind::Mesh) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (r.built.kind == ColliderShape::Kind::Mesh) {
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        meshesToPrepare.push_back(r.mesh);
+    }
     r.object->setCollisionFlags(flags);
     world->addCollisionObject(r.object.get(), btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -938,6 +941,9 @@ void PhysicsWorld::Impl::Step(float seconds) {
         for (auto& b : bodies)
             RebuildBody(*b);
     }
+    for (const auto& mesh : meshesToPrepare)
+        mesh->PrepareContacts();
+    meshesToPrepare.clear();
     // No sub-steps: one Bullet step of exactly the fixed step.
     world->stepSimulation(seconds, 0, seconds);
 }

@@ -249,6 +249,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<const Transform*, uint32_t>> watchOf;
     uint64_t journalTaken = 0;            // Transform::journalTakes() after this world last took the journal
     std::vector<ColliderRecord*> placing; // colliders to place at the next sync
+    // Meshes that entered the simulation since the last step: their contact tables are made before it.
+    std::vector<std::shared_ptr<const TriangleMesh>> meshesToPrepare;
     bool structureDirty = false;
     uint64_t syncedChangeCount = ~uint64_t{0}; // Transform::changeCount() at the last full sync
     bool rebuildPending = false;               // some body's `rebuild` is set
