@@ -1,6 +1,6 @@
 // The one interface through which everything is drawn. The GL back end draws into the window; the null
-// back end (headless runs, tests) draws nothing, so the renderer builds no frame for it unless somebody
-// asks for one (Renderer::lastFrame).
+// back end (headless runs, tests) draws nothing, so the renderer leaves the mesh renderers out of its
+// frames (Renderer::lastFrame adds them when asked).
 #pragma once
 
 #include "engine/render/RenderFrame.h"
@@ -35,7 +35,7 @@ public:
         return false;
     }
     virtual RenderStats stats() const { return {}; }
-    // False for a back end that shows nothing: the renderer then skips building frames for it.
+    // False for a back end that shows nothing: the renderer then leaves the mesh renderers out.
     virtual bool drawsFrames() const { return true; }
 };
 
