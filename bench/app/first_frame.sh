@@ -9,7 +9,8 @@
 # first_frame_ms: the time from the process's start to its first presented frame (FrameStats.h).
 # Both count from the process's start (/proc/self/stat, in clock ticks of 10 ms), so the loading of
 # libraries counts too. RUNS rounds (default 9), each running every program once in turn, so that a
-# busy moment of the machine falls on all alike; medians are reported, and the game's over the floor.
+# busy moment of the machine falls on all alike (the builds in turn reversed every other round);
+# medians are reported, and the game's over the floor.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 RUNS=${RUNS:-9}
@@ -28,7 +29,10 @@ work=$1 runs=$2 bare=$3
 shift 3
 for ((run = 0; run < runs; ++run)); do
     "$bare" | sed -n 's/^first_frame_ms=//p' >>"$work/bare.txt"
-    for build in "$@"; do
+    builds=("$@")
+    # Every other round in the reverse order: a run can warm caches for the next one.
+    if ((run % 2)); then builds=($(printf '%s\n' "$@" | tac)); fi
+    for build in "${builds[@]}"; do
         key=$(echo "$build" | tr '/' '_')
         "$build/kickturn" --scene Park --data-dir "$work/data" --frames 1 --stats 2>/dev/null |
             sed -n 's/.* first_frame_ms=\([0-9.]*\).*/\1/p' >>"$work/game$key.txt"
