@@ -63,6 +63,20 @@ public:
     // caches world poses (the physics queries) skips its check while the count stands still.
     static uint64_t changeCount() { return changeCount_; }
 
+    // The transforms whose local values or parent changed since the journal was last taken, each
+    // listed once, so that a reader following a few transforms among many (the physics, before every
+    // query) visits those that changed instead of comparing all it follows. Kept only while some reader
+    // follows it. An entry may name a transform destroyed since: a reader matches entries against the
+    // transforms it knows to be alive and reads through no other. `journalTakes()` grows with every
+    // take, so a reader sees whether anybody else took the journal since it last did.
+    static void FollowChanges(bool follow) { journalReaders_ += follow ? 1 : -1; }
+    static void TakeChanges(std::vector<Transform*>& out) {
+        out.clear();
+        out.swap(journal_);
+        ++journalTakes_;
+    }
+    static uint64_t journalTakes() { return journalTakes_; }
+
     // Hierarchy.
     Transform* parent() const { return parent_; }
     Transform* root();
@@ -81,8 +95,18 @@ public:
 private:
     friend class World;
     void Detach();
-    static void Changed() { ++changeCount_; }
+    void Changed() {
+        ++changeCount_;
+        if (journalReaders_ > 0 && journalMark_ != journalTakes_) {
+            journalMark_ = journalTakes_;
+            journal_.push_back(this);
+        }
+    }
     static inline uint64_t changeCount_ = 0;
+    static inline std::vector<Transform*> journal_;
+    static inline uint64_t journalTakes_ = 1; // a new transform's mark (0) is never current
+    static inline int journalReaders_ = 0;
+    uint64_t journalMark_ = 0; // journalTakes_ when this transform was last listed
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

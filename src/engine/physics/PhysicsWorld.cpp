@@ -7,6 +7,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/TriangleContacts.h"
 #include "engine/physics/TriangleMesh.h"
 #include "engine/services/Log.h"
 
@@ -177,8 +178,17 @@ JointRecord::~JointRecord() = default;
 PhysicsWorld::Impl::Impl(EngineContext& e) : engine(e) {
     settings = PhysicsSettings::LoadOrDefault(e.ContentPath("physics.json"), DisplayName(e), e.layers());
     lastStep = static_cast<float>(e.time().fixedDeltaTime);
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo construction;
+    construction.m_customCollisionAlgorithmMaxElementSize = BoxTriangleCreateFunc::algorithmSize();
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    // Boxes against a mesh's triangles: the triangles' polyhedra are made once (TriangleContacts.h).
+    trianglePolyhedra = std::make_unique<TrianglePolyhedra>();
+    boxTriangle = std::make_unique<BoxTriangleCreateFunc>(
+        *static_cast<btConvexConvexAlgorithm::CreateFunc*>(
+            configuration->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE)),
+        *trianglePolyhedra);
+    dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, boxTriangle.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -191,9 +201,11 @@ PhysicsWorld::Impl::Impl(EngineContext& e) : engine(e) {
     filter = std::make_unique<LayerFilter>(settings);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     tree = std::make_unique<btDbvt>();
+    Transform::FollowChanges(true);
 }
 
 PhysicsWorld::Impl::~Impl() {
+    Transform::FollowChanges(false);
     // The engine destroys its objects before its services, so normally nothing is left; what is left
     // is let go without touching components that may already be gone.
     for (auto& j : joints)
@@ -243,7 +255,8 @@ void PhysicsWorld::EndFixedStep() {
 namespace {
 // Takes the collider's shape fields; the shapes are made again at its next placement.
 void ReadDescription(ColliderRecord& r) {
-    r.built = Sanitized(r.collider->shape());
+    r.given = r.collider->shape();
+    r.built = Sanitized(r.given);
     r.builtTrigger = r.collider->isTrigger;
     if (auto* mesh = dynamic_cast<MeshCollider*>(r.collider))
         r.mesh = mesh->sharedMesh();
@@ -277,6 +290,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         m.MarkRebuild(*r->body);
     }
     if (r->leaf) m.tree->remove(r->leaf);
+    if (r->layerLeaf) m.layerTrees[r->layerTree]->remove(r->layerLeaf);
     if (r->queued) std::erase(m.placing, r);
     std::erase_if(m.colliders, [r](const auto& p) { return p.get() == r; });
     m.structureDirty = true;
@@ -437,6 +451,10 @@ void PhysicsWorld::Impl::BuildChains() {
         const Transform* stop = c->body ? &c->body->rigidbody->transform() : nullptr;
         c->chain = add(&c->collider->transform(), stop, Chain{0, 0, c.get(), nullptr});
     }
+    watchOf.clear();
+    for (uint32_t i = 0; i < watches.size(); ++i)
+        watchOf.emplace_back(watches[i].transform, i);
+    std::sort(watchOf.begin(), watchOf.end());
 }
 
 void PhysicsWorld::Impl::SettleStructure(SyncMode mode) {
@@ -499,18 +517,23 @@ void PhysicsWorld::Impl::Sync(SyncMode mode) {
         return;
     if (mode == SyncMode::BeforeStep) CheckFields();
     if (structureDirty) SettleStructure(mode);
-    // The hot loop of every query: one compare per followed transform, straight down the watches.
+    // One compare per followed transform that changed. The transforms' journal names them; when
+    // somebody else took the journal since this world last did, every watch is compared instead.
+    // Either way the watches are visited in their order, so bodies and colliders are placed in the
+    // same order whichever way their moves were found.
     bool broken = false;
-    for (size_t i = 0, n = watches.size(); i < n; ++i) {
+    auto visit = [&](uint32_t i) {
         Watch& w = watches[i];
         // Safe to read: a chain's first link is its record's own transform, and every later one was
-        // just found to be the parent of the link before it.
+        // found to be the parent of the link before it when the chains were built; a journal entry is
+        // only read when it is one of these (a transform destroyed since then marked the structure
+        // dirty, and the chains were built again above).
         const Transform& t = *w.transform;
         const bool sameParent = t.parent() == w.parent;
-        if (sameParent && SameLocal(w, t, localsInARow)) continue;
+        if (sameParent && SameLocal(w, t, localsInARow)) return;
         if (!sameParent) {
             broken = true;
-            break;
+            return;
         }
         Copy(w, t);
         const uint32_t chain = chainOf[i];
@@ -518,7 +541,28 @@ void PhysicsWorld::Impl::Sync(SyncMode mode) {
             chainMoved[chain] = 1;
             movedChains.push_back(chain);
         }
+    };
+    if (journalTaken == Transform::journalTakes()) {
+        Transform::TakeChanges(changed);
+        movedWatches.clear();
+        for (const Transform* t : changed) {
+            auto at =
+                std::lower_bound(watchOf.begin(), watchOf.end(), t,
+                                 [](const auto& entry, const Transform* key) { return entry.first < key; });
+            for (; at != watchOf.end() && at->first == t; ++at)
+                movedWatches.push_back(at->second);
+        }
+        std::sort(movedWatches.begin(), movedWatches.end());
+        for (uint32_t i : movedWatches) {
+            visit(i);
+            if (broken) break;
+        }
+    } else {
+        for (uint32_t i = 0, n = static_cast<uint32_t>(watches.size()); i < n && !broken; ++i)
+            visit(i);
+        Transform::TakeChanges(changed); // all seen
     }
+    journalTaken = Transform::journalTakes();
     for (uint32_t c : movedChains) {
         chainMoved[c] = 0;
         if (broken) continue;
@@ -547,8 +591,11 @@ void PhysicsWorld::Impl::Sync(SyncMode mode) {
 
 void PhysicsWorld::Impl::CheckFields() {
     for (auto& r : colliders) {
-        const ColliderShape s = Sanitized(r->collider->shape());
-        if (!(s == r->built) || r->collider->isTrigger != r->builtTrigger) {
+        // Fields as given last time sanitize as they did then; only others are sanitized and compared
+        // (a NaN field never equals itself, and takes that way each time).
+        const ColliderShape given = r->collider->shape();
+        const bool sameShape = given == r->given || Sanitized(given) == r->built;
+        if (!sameShape || r->collider->isTrigger != r->builtTrigger) {
             ReleaseBulletSide(*r);
             ReadDescription(*r);
             Queue(*r);
@@ -647,6 +694,7 @@ void PhysicsWorld::Impl::PlaceCollider(ColliderRecord& r) {
         btDbvtVolume volume = VolumeOf(r.bounds);
         tree->update(r.leaf, volume, kLeafMargin);
     }
+    FileByLayer(r);
 
     // The Bullet side.
     const glm::vec3 bulletCenter = s.kind == ColliderShape::Kind::Mesh ? r.pose.position : center;
@@ -662,6 +710,31 @@ void PhysicsWorld::Impl::PlaceCollider(ColliderRecord& r) {
                                                        true);
         }
     }
+}
+
+void PhysicsWorld::Impl::FileByLayer(ColliderRecord& r) {
+    const int layer = r.collider->gameObject().layer();
+    const int want = !r.leaf ? -1 : layer >= 0 && layer < 32 ? layer : kLayerTrees - 1;
+    if (r.layerLeaf && want != r.layerTree) {
+        layerTrees[r.layerTree]->remove(r.layerLeaf);
+        r.layerLeaf = nullptr;
+    }
+    r.layerTree = want;
+    if (want < 0) return;
+    std::unique_ptr<btDbvt>& layerTree = layerTrees[want];
+    if (!layerTree) layerTree = std::make_unique<btDbvt>();
+    if (!r.layerLeaf) {
+        r.layerLeaf = layerTree->insert(VolumeOf(r.bounds), &r);
+    } else {
+        btDbvtVolume volume = VolumeOf(r.bounds);
+        layerTree->update(r.layerLeaf, volume, kLeafMargin);
+    }
+}
+
+void PhysicsWorld::Impl::RefileLayers() {
+    layersFiled = GameObject::layerChangeCount();
+    for (auto& r : colliders)
+        if (r->leaf) FileByLayer(*r);
 }
 
 void PhysicsWorld::Impl::MakeShapes(ColliderRecord& r) {
@@ -728,7 +801,10 @@ void PhysicsWorld::Impl::AddStaticObject(ColliderRecord& r) {
     r.objectLayer = r.collider->gameObject().layer();
     r.object->setUserIndex(r.objectLayer);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (r.built.kind == ColliderShape::Kind::Mesh) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (r.built.kind == ColliderShape::Kind::Mesh) {
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        meshesToPrepare.push_back(r.mesh);
+    }
     r.object->setCollisionFlags(flags);
     world->addCollisionObject(r.object.get(), btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -865,6 +941,9 @@ void PhysicsWorld::Impl::Step(float seconds) {
         for (auto& b : bodies)
             RebuildBody(*b);
     }
+    for (const auto& mesh : meshesToPrepare)
+        mesh->PrepareContacts();
+    meshesToPrepare.clear();
     // No sub-steps: one Bullet step of exactly the fixed step.
     world->stepSimulation(seconds, 0, seconds);
 }

@@ -10,9 +10,11 @@
 //
 // Changes are found by watching transforms: each record keeps the local values and parent of every
 // transform from its own up to the root (for a collider on a body: up to the body's object), and a
-// pass compares them. Walking a chain upwards is safe because each next link is checked to still be
-// the parent of the last one before it is read; a changed parent means the hierarchy moved, and the
-// whole structure is settled again.
+// pass compares them: those of the transforms the transforms' change journal names, so that a query
+// costs what moved since the last one and not what the world holds (many riders, each moving and
+// then querying, would otherwise make every step cost the square of the riders). Walking a chain upwards is
+// safe because each next link is checked to still be the parent of the last one before it is read; a changed
+// parent means the hierarchy moved, and the whole structure is settled again.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -26,6 +28,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,8 +48,10 @@ struct btOverlapFilterCallback;
 
 namespace kt {
 
+class BoxTriangleCreateFunc;
 class Joint;
 class Transform;
+class TrianglePolyhedra;
 class TriangleMesh;
 struct BodyRecord;
 
@@ -83,7 +88,8 @@ struct ColliderRecord {
 
     Collider* collider = nullptr;
     uint64_t sequence = 0;
-    ColliderShape built;                      // the description the shapes were made from
+    ColliderShape given;                      // the collider's fields as last read
+    ColliderShape built;                      // the description the shapes were made from (sanitized)
     std::shared_ptr<const TriangleMesh> mesh; // keeps a mesh alive while Bullet refers to it
     bool builtTrigger = false;
     glm::vec3 builtScale{1.0f}; // the lossy scale the shapes were made for
@@ -97,7 +103,9 @@ struct ColliderRecord {
     ConvexShape convex;        // primitives: the world shape
     bool meshAtOrigin = false; // mesh: the object's pose is the identity, so mesh space is world space
     Bounds bounds;
-    btDbvtNode* leaf = nullptr; // in the query tree
+    btDbvtNode* leaf = nullptr;      // in the query tree
+    btDbvtNode* layerLeaf = nullptr; // in the tree of its layer (see Impl::layerTrees)
+    int layerTree = -1;              // which one
 
     // Bullet side.
     std::unique_ptr<btCollisionShape> shape;   // primitives, and scaled meshes
@@ -196,7 +204,10 @@ struct PhysicsWorld::Impl {
     BodyRecord* FindBodyFor(const Collider& collider) const;
 
     // PhysicsWorld_Queries.cpp
-    void Gather(const Bounds& box, std::vector<ColliderRecord*>& out);
+    // The colliders whose leaves overlap `box` in the trees of `trees` (bit i: layerTrees[i]).
+    void Gather(const Bounds& box, uint64_t trees, std::vector<ColliderRecord*>& out);
+    void FileByLayer(ColliderRecord& record);
+    void RefileLayers();
     bool Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
                  QueryTriggers triggers);
     // Sorted by creation number.
@@ -210,22 +221,36 @@ struct PhysicsWorld::Impl {
     EngineContext& engine;
     PhysicsSettings settings;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    // Made before the dispatcher and so removed after it: its algorithms refer to them.
+    std::unique_ptr<TrianglePolyhedra> trianglePolyhedra;
+    std::unique_ptr<BoxTriangleCreateFunc> boxTriangle;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
     std::unique_ptr<btDbvt> tree;
+    // The same leaves again, a tree per layer (32 for layers outside 0..31): overlaps and trigger
+    // pairs walk only the layers they want, so that colliders of layers nobody asks for (many riders
+    // standing together) cost their queries nothing. Ray casts walk `tree`, in its order.
+    static constexpr int kLayerTrees = 33;
+    std::array<std::unique_ptr<btDbvt>, kLayerTrees> layerTrees;
+    uint64_t layersFiled = 0; // GameObject::layerChangeCount() when the leaves were last filed
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // in order of entry
     std::vector<std::unique_ptr<BodyRecord>> bodies;        // parents before children once settled
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<Watch> watches;
-    std::vector<Chain> chains;            // those with at least one watch
-    std::vector<uint32_t> chainOf;        // for each watch, its chain
-    std::vector<uint8_t> chainMoved;      // for each chain: already in `movedChains`
-    std::vector<uint32_t> movedChains;    // chains that moved in this pass
+    std::vector<Chain> chains;         // those with at least one watch
+    std::vector<uint32_t> chainOf;     // for each watch, its chain
+    std::vector<uint8_t> chainMoved;   // for each chain: already in `movedChains`
+    std::vector<uint32_t> movedChains; // chains that moved in this pass
+    // Every watch's transform with the watch's index, sorted: where a journal entry is followed.
+    std::vector<std::pair<const Transform*, uint32_t>> watchOf;
+    uint64_t journalTaken = 0;            // Transform::journalTakes() after this world last took the journal
     std::vector<ColliderRecord*> placing; // colliders to place at the next sync
+    // Meshes that entered the simulation since the last step: their contact tables are made before it.
+    std::vector<std::shared_ptr<const TriangleMesh>> meshesToPrepare;
     bool structureDirty = false;
     uint64_t syncedChangeCount = ~uint64_t{0}; // Transform::changeCount() at the last full sync
     bool rebuildPending = false;               // some body's `rebuild` is set
@@ -240,6 +265,8 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRecord*> candidates;
     std::vector<const btDbvtNode*> stack;
     std::vector<TriggerPair> touching;
+    std::vector<Transform*> changed;    // the journal as last taken
+    std::vector<uint32_t> movedWatches; // watches of its transforms, in order
 };
 
 } // namespace kt

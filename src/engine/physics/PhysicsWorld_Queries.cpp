@@ -108,20 +108,23 @@ bool RaycastRecord(const ColliderRecord& r, const glm::vec3& origin, const glm::
 
 } // namespace
 
-void PhysicsWorld::Impl::Gather(const Bounds& box, std::vector<ColliderRecord*>& out) {
+void PhysicsWorld::Impl::Gather(const Bounds& box, uint64_t trees, std::vector<ColliderRecord*>& out) {
     out.clear();
-    if (!tree->m_root) return;
-    stack.clear();
-    stack.push_back(tree->m_root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
-        if (!Overlaps(node->volume, box)) continue;
-        if (node->isinternal()) {
-            stack.push_back(node->childs[1]);
-            stack.push_back(node->childs[0]);
-        } else {
-            out.push_back(static_cast<ColliderRecord*>(node->data));
+    if (GameObject::layerChangeCount() != layersFiled) RefileLayers();
+    for (int i = 0; i < kLayerTrees; ++i) {
+        if (!((trees >> i) & 1u) || !layerTrees[i] || !layerTrees[i]->m_root) continue;
+        stack.clear();
+        stack.push_back(layerTrees[i]->m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!Overlaps(node->volume, box)) continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+            } else {
+                out.push_back(static_cast<ColliderRecord*>(node->data));
+            }
         }
     }
 }
@@ -199,7 +202,7 @@ bool PhysicsWorld::Impl::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastH
 
 void PhysicsWorld::Impl::Overlap(const ConvexShape& shape, LayerMask mask, QueryTriggers triggers) {
     found.clear();
-    Gather(shape.bounds(), candidates);
+    Gather(shape.bounds(), mask.value, candidates); // layers outside 0..31 are never in a mask
     for (ColliderRecord* r : candidates)
         if (Wanted(*r, mask, triggers) && Touches(*r, shape)) found.push_back(r);
     std::sort(found.begin(), found.end(),

@@ -48,7 +48,10 @@ void PhysicsWorld::Impl::UpdateTriggers() {
         const ColliderRecord& t = *record;
         if (!t.builtTrigger || !t.leaf) continue;
         const int triggerLayer = t.collider->gameObject().layer();
-        Gather(t.bounds, candidates);
+        uint64_t trees = uint64_t{1} << (kLayerTrees - 1); // layers outside 0..31 meet every layer
+        for (int layer = 0; layer < 32; ++layer)
+            if (settings.TriggersMeet(triggerLayer, layer)) trees |= uint64_t{1} << layer;
+        Gather(t.bounds, trees, candidates);
         for (const ColliderRecord* o : candidates) {
             if (o == &t || !o->body || o->body == t.body) continue;
             // Two triggers that both move with bodies meet from both sides: the earlier-made one

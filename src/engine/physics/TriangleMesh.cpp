@@ -90,9 +90,13 @@ std::shared_ptr<const TriangleMesh> TriangleMesh::Create(std::vector<glm::vec3> 
         3 * int(sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
         reinterpret_cast<btScalar*>(m.vertices.data()), int(sizeof(glm::vec3)));
     m.shape = std::make_unique<btBvhTriangleMeshShape>(m.array.get(), true);
-    m.edges = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(m.shape.get(), m.edges.get());
     return mesh;
+}
+
+void TriangleMesh::PrepareContacts() const {
+    if (impl_->edges) return;
+    impl_->edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(impl_->shape.get(), impl_->edges.get());
 }
 
 const std::vector<glm::vec3>& TriangleMesh::vertices() const { return impl_->vertices; }

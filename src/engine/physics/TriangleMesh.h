@@ -1,8 +1,8 @@
 // A static triangle mesh with its bounding volume hierarchy, for mesh colliders.
 //
-// Built once from a vertex list and three vertex numbers per triangle, with the tree and the table of
-// shared edges that lets bodies slide across triangle seams without catching on them, then shared by
-// every collider that uses it. Immutable after construction. The mesh
+// Built once from a vertex list and three vertex numbers per triangle, with the tree (and, when the
+// physics first steps with it, the table of shared edges that lets bodies slide across triangle seams
+// without catching on them), then shared by every collider that uses it. The mesh
 // answers the two questions the physics asks of it in its own space: where a segment first crosses
 // it, and whether any triangle near a box satisfies a test, stopping at the first that does.
 #pragma once
@@ -49,6 +49,11 @@ public:
     bool AnyTriangle(const Bounds& box, TriangleVisitor& visitor) const;
 
     btBvhTriangleMeshShape* bulletShape() const;
+    // Makes the table of shared edges that bodies' contacts with the mesh read (once; later calls do
+    // nothing). It is most of the cost of a mesh and only the simulation's contacts need it, so the
+    // physics makes it before the first step with the mesh in the world, not when the mesh is made:
+    // a scene's meshes then cost its first frame nothing, which runs no step in the window.
+    void PrepareContacts() const;
 
 private:
     TriangleMesh();

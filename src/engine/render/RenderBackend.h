@@ -1,5 +1,6 @@
 // The one interface through which everything is drawn. The GL back end draws into the window; the null
-// back end (headless runs, tests) draws nothing and keeps the last frame for inspection.
+// back end (headless runs, tests) draws nothing, so the renderer leaves the mesh renderers out of its
+// frames (Renderer::lastFrame adds them when asked).
 #pragma once
 
 #include "engine/render/RenderFrame.h"
@@ -34,17 +35,15 @@ public:
         return false;
     }
     virtual RenderStats stats() const { return {}; }
+    // False for a back end that shows nothing: the renderer then leaves the mesh renderers out.
+    virtual bool drawsFrames() const { return true; }
 };
 
 class NullRenderBackend final : public RenderBackend {
 public:
     std::string name() const override { return "null"; }
-    void Draw(const RenderFrame& frame) override {
-        ++frames;
-        last = frame;
-    }
-    long long frames = 0;
-    RenderFrame last;
+    void Draw(const RenderFrame& frame) override { (void)frame; }
+    bool drawsFrames() const override { return false; }
 };
 
 } // namespace kt

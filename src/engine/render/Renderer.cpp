@@ -69,17 +69,23 @@ CameraView Renderer::ViewOf(const Camera& camera, const glm::mat4& delta) const 
 }
 
 const glm::mat4* Renderer::DeltaFor(const Transform& transform) const {
-    // The nearest interpolated ancestor (or the object itself) carries it.
-    for (const Transform* t = &transform; t; t = t->parent())
-        for (const auto& [root, delta] : deltas_)
-            if (root == t) return &delta;
+    // The nearest interpolated ancestor (or the object itself) carries it; of two on one object, the
+    // first registered. Looked up by address, so that a frame of many interpolated riders costs each
+    // mesh its depth, not the number of riders.
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        auto at =
+            std::lower_bound(deltaOf_.begin(), deltaOf_.end(), std::pair<const Transform*, size_t>(t, 0));
+        if (at != deltaOf_.end() && at->first == t) return &deltas_[at->second].second;
+    }
     return nullptr;
 }
 
 // A frame: interpolation changes first (every mesh and camera under an interpolated root is moved by
 // the same change), then the registered mesh renderers, cameras in depth order, the first light and
-// the first settings, then the contributors.
-void Renderer::BuildFrame() {
+// the first settings, then the contributors. Without `withMeshes` the mesh renderers are left out
+// (and owed, see lastFrame): everything else is still done, since the contributors' work (the
+// interface's layout, the trails' ribbons) and the interpolations' state are read outside drawing.
+void Renderer::BuildFrame(bool withMeshes) {
     RenderRegistry& registry = engine_.Service<RenderRegistry>();
     frame_.drawableSize = drawableSize_;
     frame_.time = engine_.time().unscaledTime;
@@ -97,17 +103,13 @@ void Renderer::BuildFrame() {
     for (FixedStepInterpolation* interpolation : registry.interpolations)
         if (!interpolation->gameObject().isDestroyPending())
             deltas_.emplace_back(&interpolation->transform(), interpolation->DrawDelta(alpha));
+    deltaOf_.clear();
+    for (size_t i = 0; i < deltas_.size(); ++i)
+        deltaOf_.emplace_back(deltas_[i].first, i);
+    std::sort(deltaOf_.begin(), deltaOf_.end());
 
-    frame_.items.reserve(registry.meshRenderers.size());
-    for (const MeshRenderer* renderer : registry.meshRenderers) {
-        if (!renderer->mesh || !renderer->material || renderer->gameObject().isDestroyPending()) continue;
-        const Transform& t = renderer->transform();
-        glm::mat4 model = t.localToWorldMatrix();
-        if (!deltas_.empty())
-            if (const glm::mat4* delta = DeltaFor(t)) model = *delta * model;
-        frame_.items.push_back({renderer->mesh.get(), renderer->material.get(), model, renderer->castShadows,
-                                renderer->receiveShadows});
-    }
+    meshesOwed_ = !withMeshes;
+    if (withMeshes) AddMeshes(frame_.items);
 
     cameras_.clear();
     for (const Camera* camera : registry.cameras)
@@ -149,8 +151,36 @@ void Renderer::BuildFrame() {
         contribute(frame_);
 }
 
+void Renderer::AddMeshes(std::vector<DrawItem>& out) const {
+    const RenderRegistry& registry = engine_.Service<RenderRegistry>();
+    out.reserve(out.size() + registry.meshRenderers.size());
+    for (const MeshRenderer* renderer : registry.meshRenderers) {
+        if (!renderer->mesh || !renderer->material || renderer->gameObject().isDestroyPending()) continue;
+        const Transform& t = renderer->transform();
+        glm::mat4 model = t.localToWorldMatrix();
+        if (!deltas_.empty())
+            if (const glm::mat4* delta = DeltaFor(t)) model = *delta * model;
+        out.push_back({renderer->mesh.get(), renderer->material.get(), model, renderer->castShadows,
+                       renderer->receiveShadows});
+    }
+}
+
+const RenderFrame& Renderer::lastFrame() {
+    if (meshesOwed_) {
+        // In front of what the contributors added, where a full build puts them.
+        meshesOwed_ = false;
+        std::vector<DrawItem> meshes;
+        AddMeshes(meshes);
+        frame_.items.insert(frame_.items.begin(), meshes.begin(), meshes.end());
+    }
+    return frame_;
+}
+
 void Renderer::Render() {
-    BuildFrame();
+    // The mesh renderers are most of a frame; a back end that draws nothing is not given them.
+    const bool drawn = backend_->drawsFrames() || !captures_.empty();
+    BuildFrame(drawn);
+    if (!drawn) return;
     backend_->Draw(frame_);
     if (captures_.empty()) return;
     Image pixels;

@@ -5,7 +5,9 @@
 // The components come from the RenderRegistry (kept by their OnEnable/OnDisable), so building a frame
 // costs a walk of what is drawn, not of every object. Objects under a FixedStepInterpolation are
 // drawn between their last two fixed-step poses (the renderer records them at the end of each step).
-// Headless runs keep the null back end, so the frame is built (and can be inspected) but not drawn.
+// Headless runs keep the null back end, which draws nothing: there the frame is built without its
+// mesh renderers (most of its cost, a fifth of a headless ride's time), which `lastFrame` adds when
+// asked; the rest is built as in a window, since others read it (the interface's layout, trails).
 #pragma once
 
 #include "engine/core/EngineContext.h"
@@ -48,14 +50,17 @@ public:
     // keeps no pixels (the null one). Encode them (SavePng) off the frame path: that takes ~100 ms.
     void RequestCapture(std::function<void(const Image&)> done);
 
-    // The frame last handed to the back end.
-    const RenderFrame& lastFrame() const { return frame_; }
+    // The frame of the last drawing pass. For a back end that draws nothing its mesh renderers are
+    // added here, on the first call after that pass, as they stand then (objects destroyed in that
+    // frame are gone by then, and were left out of it anyway).
+    const RenderFrame& lastFrame();
 
     // The view of a camera at the current drawable size.
     CameraView ViewOf(const Camera& camera) const;
 
 private:
-    void BuildFrame();
+    void BuildFrame(bool withMeshes);
+    void AddMeshes(std::vector<DrawItem>& out) const;
     // `delta` moves the camera from where it stands to where it is drawn (interpolation).
     CameraView ViewOf(const Camera& camera, const glm::mat4& delta) const;
     // The interpolation change for whatever is under `transform`, or nullptr.
@@ -67,8 +72,10 @@ private:
     std::vector<std::pair<const void*, Contributor>> contributors_;
     std::vector<std::function<void(const Image&)>> captures_;
     RenderFrame frame_;
+    bool meshesOwed_ = false; // frame_ was built without its mesh renderers
     // This frame's interpolated roots and their changes.
     std::vector<std::pair<const Transform*, glm::mat4>> deltas_;
+    std::vector<std::pair<const Transform*, size_t>> deltaOf_; // each root and its index, by address
     std::vector<std::pair<const Camera*, const glm::mat4*>> cameras_;
 };
 

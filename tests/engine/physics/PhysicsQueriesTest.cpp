@@ -374,5 +374,87 @@ TEST(Overlap, CodeMovesAndSwitchesStaticCollidersBetweenSteps) {
     EXPECT_EQ(foundAt({0.9f, 3, 0}), none);
 }
 
+// Among many colliders, each query sees exactly the moves made since the last one: of a collider's own
+// transform, of an ancestor shared by several, and of none of the ones it follows.
+TEST(Overlap, EachQuerySeesTheMovesMadeSinceTheLastAmongMany) {
+    Engine engine(test::Options());
+    GameObject* rack = GameObject::Create("Rack");
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 20; ++i) {
+        BoxCollider* box =
+            MakeBox("Box " + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, {1, 1, 1});
+        if (i % 2 == 0) box->transform().SetParent(&rack->transform());
+        boxes.push_back(box);
+    }
+    GameObject* bystander = GameObject::Create("Bystander"); // moves, followed by nobody
+    engine.Frame(0.02);
+    auto foundAt = [](glm::vec3 p) {
+        return Names(Physics::OverlapSphere(p, 0.1f, LayerMask::Everything()));
+    };
+    using List = std::vector<std::string>;
+
+    for (int i = 1; i < 20; i += 2) {
+        SCOPED_TRACE(i);
+        bystander->transform().SetPosition({0, static_cast<float>(i), 0});
+        boxes[i]->transform().SetPosition({2.0f * static_cast<float>(i), 5, 0});
+        EXPECT_EQ(foundAt({2.0f * static_cast<float>(i), 5, 0}), List{"Box " + std::to_string(i)});
+        EXPECT_EQ(foundAt({2.0f * static_cast<float>(i), 0, 0}), List{});
+    }
+    // The rack carries every even box at once.
+    rack->transform().SetPosition({0, 0, 7});
+    for (int i = 0; i < 20; i += 2) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(foundAt({2.0f * static_cast<float>(i), 0, 7}), List{"Box " + std::to_string(i)});
+    }
+    // Moved and moved back between two queries: where it stands now.
+    boxes[4]->transform().SetLocalPosition({100, 0, 0});
+    boxes[4]->transform().SetLocalPosition({8, 0, 0});
+    EXPECT_EQ(foundAt({8, 0, 7}), List{"Box 4"});
+}
+
+// Fields that code writes without telling the collider are picked up at the next step: a new value
+// reshapes it, the same value again changes nothing, and a value that is not a number counts as 0.
+TEST(Overlap, FieldsWrittenByCodeArePickedUpAtTheNextStep) {
+    Engine engine(test::Options());
+    SphereCollider* ball = MakeSphere("Ball", {0, 0, 0}, 0.5f);
+    engine.Frame(0.02);
+    auto found = [] { return !Physics::OverlapSphere({0.9f, 0, 0}, 0.01f, LayerMask::Everything()).empty(); };
+    struct Case {
+        float radius;
+        bool reaches; // as far as x = 0.9
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{1.0f, true}, Case{0.5f, false}, Case{kNaN, false},
+                          Case{kNaN, false}, Case{-2.0f, true}, Case{0.5f, false}}) {
+        SCOPED_TRACE(c.radius);
+        ball->radius = c.radius;
+        engine.Frame(0.02);
+        EXPECT_EQ(found(), c.reaches);
+    }
+}
+
+// A collider whose object changes layer is found by masks of its new layer from the next query on,
+// by overlaps and ray casts alike; a layer outside 0..31 is in no mask.
+TEST(Overlap, ALayerChangeIsSeenByTheNextQuery) {
+    Engine engine(test::Options());
+    const int a = 3, b = 4;
+    BoxCollider* box = MakeBox("Crate", {0, 0, 0}, {1, 1, 1}, a);
+    engine.Frame(0.02);
+    struct Case {
+        int layer;
+        std::vector<std::string> inA, inB;
+    };
+    const std::vector<std::string> crate{"Crate"};
+    for (const Case& c : {Case{a, crate, {}}, Case{b, {}, crate}, Case{40, {}, {}}, Case{a, crate, {}}}) {
+        SCOPED_TRACE(c.layer);
+        box->gameObject().SetLayer(c.layer);
+        EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 0.1f, LayerMask::Of(a))), c.inA);
+        EXPECT_EQ(Names(Physics::OverlapBox({0, 0, 0}, {0.1f, 0.1f, 0.1f}, glm::quat(1, 0, 0, 0),
+                                            LayerMask::Of(b))),
+                  c.inB);
+        RaycastHit hit;
+        EXPECT_EQ(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.0f, LayerMask::Of(b)), !c.inB.empty());
+    }
+}
+
 } // namespace
 } // namespace kt

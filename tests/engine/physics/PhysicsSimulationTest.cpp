@@ -12,7 +12,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/TriangleMesh.h"
 
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -114,6 +116,22 @@ TEST(Rigidbody, ComesToRestOnAMeshAtTheHeightOfItsScaledShape) {
         EXPECT_NEAR(thing->transform().position().y, c.restHeight, 0.01f);
         EXPECT_LT(glm::length(body->velocity()), 0.05f);
         EXPECT_NEAR(thing->transform().position().x, 0.3f, 0.01f);
+    }
+}
+
+// Bodies' contacts on a mesh read its table of shared edges (so that they slide over seams); the
+// table is made late, but always before the first step with the mesh in the world, scaled or not.
+TEST(Rigidbody, AMeshInTheWorldHasItsSharedEdgesByTheFirstStep) {
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        Engine engine(test::Options());
+        MeshCollider* ground = MakePlane("Ground", 0.0f);
+        ground->transform().SetLocalScale(glm::vec3(scale));
+        GameObject* ball = MakeObject("Ball", {0, 1, 0});
+        ball->AddComponent<SphereCollider>();
+        AddBody(ball);
+        engine.Frame(kFrame);
+        EXPECT_NE(ground->sharedMesh()->bulletShape()->getTriangleInfoMap(), nullptr);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
 
+#include <vector>
+
 namespace kt::test {
 namespace {
 
@@ -20,6 +22,40 @@ TEST(GlBackend, ShaderThatDoesNotCompileIsNamedInTheError) {
     EXPECT_NE(error.find("shader 'Broken' (fragment stage) does not compile"), std::string::npos) << error;
     // The real ones all build on this driver.
     EXPECT_TRUE(context->MakeBackend());
+}
+
+// Built together, the programs are asked back only after all were handed over: a broken one among
+// good ones is named (the first broken one, whichever stage), and none is kept.
+TEST(GlBackend, ProgramsBuiltTogetherNameTheFirstBrokenOneAndKeepNone) {
+    KT_REQUIRE_GL(context);
+    const gl::ShaderSource brokenFragment{"BrokenFragment", "", gl::kShadowShader.vertex,
+                                          "void main() { undeclared = 1.0; }"};
+    const gl::ShaderSource brokenVertex{"BrokenVertex", "", "void main() { gl_Position = nothing; }",
+                                        gl::kShadowShader.fragment};
+    struct Case {
+        std::vector<const gl::ShaderSource*> sources;
+        const char* expected; // empty: all build
+    };
+    const Case cases[] = {
+        {{&gl::kLitShader, &gl::kSkyShader, &gl::kUiShader}, ""},
+        {{&gl::kLitShader, &brokenFragment, &gl::kUiShader, &brokenVertex},
+         "shader 'BrokenFragment' (fragment stage) does not compile"},
+        {{&brokenVertex, &gl::kSkyShader}, "shader 'BrokenVertex' (vertex stage) does not compile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<GLuint> programs(c.sources.size(), 0);
+        std::string error;
+        const bool built = gl::BuildPrograms(c.sources, gl::GlslHeader(context->gles()), programs, error);
+        EXPECT_EQ(built, *c.expected == '\0');
+        for (GLuint program : programs)
+            EXPECT_EQ(program != 0, built);
+        if (!built) {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        }
+        for (GLuint program : programs)
+            if (program) glDeleteProgram(program);
+    }
 }
 
 TEST(ShadowVolume, HoldsTheViewOutToTheShadowDistanceAndMovesInWholeTexels) {

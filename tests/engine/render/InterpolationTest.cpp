@@ -103,6 +103,55 @@ TEST(FixedStepInterpolation, DrawsBetweenTheLastTwoStepPoses) {
     }
 }
 
+// Many interpolated roots in one frame: each mesh takes the change of its own nearest interpolated
+// ancestor, not another root's (the lookup is by address, whatever the order the roots registered).
+TEST(FixedStepInterpolation, EachMeshFollowsItsNearestInterpolatedAncestor) {
+    Engine engine(Options());
+    Renderer& renderer = engine.Service<Renderer>();
+    struct Rider {
+        GameObject* root;
+        GameObject* board;
+        float speed;
+    };
+    std::vector<Rider> riders;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* root = GameObject::Create("Rider");
+        root->transform().SetPosition({0, 0, 10.0f * static_cast<float>(i)});
+        auto* stepper = root->AddComponent<Stepper>();
+        stepper->step = {0.5f * static_cast<float>(i + 1), 0, 0};
+        stepper->degrees = 0.0f;
+        root->AddComponent<FixedStepInterpolation>();
+        GameObject* board = GameObject::Create("Board");
+        board->transform().SetParent(&root->transform());
+        board->transform().SetLocalPosition({0, 1, 0});
+        AddRenderer(board);
+        riders.push_back({root, board, stepper->step.x});
+    }
+    // A part with an interpolation of its own, under the last rider: its own change wins.
+    GameObject* flag = GameObject::Create("Flag");
+    flag->transform().SetParent(&riders.back().root->transform());
+    auto* flagStepper = flag->AddComponent<Stepper>();
+    flagStepper->step = {0, 1, 0};
+    flagStepper->degrees = 0.0f;
+    flag->AddComponent<FixedStepInterpolation>();
+    AddRenderer(flag);
+
+    engine.RunFrames(3, 0.02);
+    engine.Frame(0.01); // half a step left over
+    const RenderFrame& frame = renderer.lastFrame();
+    ASSERT_EQ(frame.items.size(), riders.size() + 1);
+    for (size_t i = 0; i < riders.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Three steps taken, drawn half a step behind the last.
+        const glm::vec3 expected =
+            riders[i].root->transform().position() - glm::vec3(0.5f * riders[i].speed, 0, 0);
+        ExpectNear(Translation(frame.items[i].model), expected + glm::vec3(0, 1, 0), 1e-4f);
+    }
+    // The flag: its rider's change and then its own half step back (it climbs 1 m a step).
+    const glm::vec3 flagDrawn = flag->transform().position() - glm::vec3(0.5f * riders.back().speed, 0.5f, 0);
+    ExpectNear(Translation(frame.items.back().model), flagDrawn, 1e-4f);
+}
+
 TEST(FixedStepInterpolation, ObjectsWithoutItAreDrawnWhereTheyStand) {
     Engine engine(Options());
     Renderer& renderer = engine.Service<Renderer>();

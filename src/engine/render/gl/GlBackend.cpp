@@ -88,18 +88,16 @@ bool GlBackend::Init(std::string& error) {
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
     const std::string header = GlslHeader(gles_);
-    lit_.id = BuildProgram(kLitShader, header, error);
-    if (!lit_.id) return false;
-    unlit_.id = BuildProgram(kUnlitShader, header, error);
-    if (!unlit_.id) return false;
-    shadowProgram_ = BuildProgram(kShadowShader, header, error);
-    if (!shadowProgram_) return false;
-    skyProgram_ = BuildProgram(kSkyShader, header, error);
-    if (!skyProgram_) return false;
-    billboardProgram_ = BuildProgram(kBillboardShader, header, error);
-    if (!billboardProgram_) return false;
-    uiProgram_ = BuildProgram(kUiShader, header, error);
-    if (!uiProgram_) return false;
+    const ShaderSource* sources[] = {&kLitShader, &kUnlitShader,     &kShadowShader,
+                                     &kSkyShader, &kBillboardShader, &kUiShader};
+    GLuint programs[std::size(sources)] = {};
+    if (!BuildPrograms(sources, header, programs, error)) return false;
+    lit_.id = programs[0];
+    unlit_.id = programs[1];
+    shadowProgram_ = programs[2];
+    skyProgram_ = programs[3];
+    billboardProgram_ = programs[4];
+    uiProgram_ = programs[5];
     lit_.Locate();
     unlit_.Locate();
     shadowModel_ = glGetUniformLocation(shadowProgram_, "u_model");

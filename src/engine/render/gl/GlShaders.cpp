@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include <span>
+
 #include <algorithm>
 #include <vector>
 
@@ -296,22 +298,64 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum stage, const std::string& text, const char* shaderName, std::string& error) {
+// The driver's log of a shader or a program.
+template <class GetIv, class GetLog> std::string LogOf(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, log.data());
+    return log.data();
+}
+
+GLuint StartShader(GLenum stage, const std::string& text) {
     GLuint shader = glCreateShader(stage);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = std::string("shader '") + shaderName + "' (" +
-            (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage) does not compile: " + log.data();
-    glDeleteShader(shader);
-    return 0;
+    return shader;
+}
+
+// A program whose shaders and link were handed to the driver; nothing has been asked back yet.
+struct Started {
+    GLuint vertex = 0, fragment = 0, program = 0;
+};
+
+Started Start(const ShaderSource& source, const std::string& header) {
+    const std::string prefix = header + source.defines;
+    Started s;
+    s.vertex = StartShader(GL_VERTEX_SHADER, prefix + source.vertex);
+    s.fragment = StartShader(GL_FRAGMENT_SHADER, prefix + source.fragment);
+    s.program = glCreateProgram();
+    glAttachShader(s.program, s.vertex);
+    glAttachShader(s.program, s.fragment);
+    glLinkProgram(s.program);
+    return s;
+}
+
+// Waits for the driver: the program, or 0 with `error` naming the shader, the stage and the log.
+GLuint Finish(const ShaderSource& source, Started s, std::string& error) {
+    GLint linked = GL_FALSE;
+    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        GLint compiled = GL_FALSE;
+        for (const auto& [shader, stage] :
+             {std::pair{s.vertex, "vertex"}, std::pair{s.fragment, "fragment"}}) {
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            if (compiled != GL_TRUE) {
+                error = std::string("shader '") + source.name + "' (" + stage +
+                        " stage) does not compile: " + LogOf(shader, glGetShaderiv, glGetShaderInfoLog);
+                break;
+            }
+        }
+        if (compiled == GL_TRUE)
+            error = std::string("shader '") + source.name +
+                    "' does not link: " + LogOf(s.program, glGetProgramiv, glGetProgramInfoLog);
+        glDeleteProgram(s.program);
+        s.program = 0;
+    }
+    glDeleteShader(s.vertex);
+    glDeleteShader(s.fragment);
+    return s.program;
 }
 
 } // namespace
@@ -330,30 +374,30 @@ std::string GlslHeader(bool gles) {
 }
 
 GLuint BuildProgram(const ShaderSource& source, const std::string& header, std::string& error) {
-    const std::string prefix = header + source.defines;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, prefix + source.vertex, source.name, error);
-    if (!vertex) return 0;
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, prefix + source.fragment, source.name, error);
-    if (!fragment) {
-        glDeleteShader(vertex);
-        return 0;
+    return Finish(source, Start(source, header), error);
+}
+
+bool BuildPrograms(std::span<const ShaderSource* const> sources, const std::string& header,
+                   std::span<GLuint> programs, std::string& error) {
+    // Every program is handed to the driver before any is asked back: a driver that compiles on
+    // threads of its own (GL_KHR_parallel_shader_compile) works on all of them at once.
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+    std::vector<Started> started;
+    for (const ShaderSource* source : sources)
+        started.push_back(Start(*source, header));
+    bool ok = true;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        std::string why;
+        programs[i] = Finish(*sources[i], started[i], why);
+        if (!programs[i] && ok) error = why; // the first failure is the one reported
+        ok = ok && programs[i];
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) return program;
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    error = std::string("shader '") + source.name + "' does not link: " + log.data();
-    glDeleteProgram(program);
-    return 0;
+    if (!ok)
+        for (GLuint& program : programs) {
+            if (program) glDeleteProgram(program);
+            program = 0;
+        }
+    return ok;
 }
 
 } // namespace kt::gl
