@@ -7,9 +7,9 @@
 // A frame is 0.02 s of game time: one fixed step each. The counter `per_rider` is the frame's time
 // divided by the riders (seconds); it stays flat while the cost grows linearly with the riders.
 // Loading, the instantiation and the drop-in are outside the timed loop.
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 
