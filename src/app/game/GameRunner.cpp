@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace kt {
 
@@ -145,14 +146,24 @@ RideOptions RideOptionsOf(const GameOptions& options) {
     return ride;
 }
 
-// The window on the engine: the platform's facts, the GL back end (timed for --stats), the drawable
-// size, and sound (the default device, else the silent loopback output) with the game's clips and music.
-// The error of a back end the game cannot run without.
-Status AttachBackEnds(Engine& engine, const Window& window, const GameOptions& options,
-                      TimedBackend*& timed) {
+// What the game's components read of the platform, before the scene loads.
+void SetPlatformFacts(Engine& engine, const GameOptions& options) {
     Platform& platform = engine.Service<Platform>();
     platform.touchInput = options.touch;
     platform.windowed = true;
+}
+
+// Sound: the default device, else the silent loopback output, with the game's clips and music.
+void OpenSound(Engine& engine) {
+    AudioSystem& audio = engine.Service<AudioSystem>();
+    audio.Open();
+    if (Status sounds = RegisterGameSounds(audio); !sounds)
+        BackendLog::Error("audio: ", sounds.error().message);
+}
+
+// Drawing in the window: the GL back end (timed for --stats) and the drawable size. The error of a back
+// end the game cannot run without.
+Status AttachDrawing(Engine& engine, const Window& window, const GameOptions& options, TimedBackend*& timed) {
     std::string glError;
     std::unique_ptr<RenderBackend> gl = CreateGlBackend(glError);
     if (!gl) return LoadError{"render: " + glError};
@@ -164,10 +175,6 @@ Status AttachBackEnds(Engine& engine, const Window& window, const GameOptions& o
     Renderer& renderer = engine.Service<Renderer>();
     renderer.SetBackend(std::move(gl));
     renderer.SetDrawableSize(window.drawableSize());
-    AudioSystem& audio = engine.Service<AudioSystem>();
-    audio.Open();
-    if (Status sounds = RegisterGameSounds(audio); !sounds)
-        BackendLog::Error("audio: ", sounds.error().message);
     return Success();
 }
 
@@ -290,21 +297,33 @@ int RunGame(const GameOptions& options) {
         padScript.emplace(std::move(loaded).value());
     }
 
-    // 3. The window, drawing and sound.
+    // 3. The window; meanwhile, on a worker, sound and the scene. Neither needs the window (meshes reach
+    // the GL back end at their first draw, the drawable size is first read by a frame), and the main
+    // thread touches neither the engine nor the ride until the worker is joined: opening the window is
+    // most of the start-up, so the scene's load costs the first frame nothing. The load is the same
+    // sequence of steps on whichever thread, so the trace is the same.
     WindowOptions windowOptions;
     windowOptions.size = options.windowSize;
     // A script's own frame times pace a replay; vsync would round them to the display's.
     windowOptions.vsync = !options.uncapped && !scripted;
     windowOptions.mouseIsFinger = options.touch;
+    Engine& engine = ride.engine();
+    SetPlatformFacts(engine, options);
+    bool loaded = false;
+    std::thread loader([&] {
+        OpenSound(engine);
+        loaded = ride.Load();
+    });
     auto opened = Window::Open(windowOptions);
+    loader.join();
     if (!opened) {
         BackendLog::Error(opened.error().message);
         return ride.Abort(1);
     }
     window = std::move(opened).value();
-    Engine& engine = ride.engine();
+    if (!loaded) return ride.Finish();
     TimedBackend* timed = nullptr;
-    if (Status s = AttachBackEnds(engine, *window, options, timed); !s) {
+    if (Status s = AttachDrawing(engine, *window, options, timed); !s) {
         BackendLog::Error(s.error().message);
         return ride.Abort(1);
     }
@@ -327,12 +346,11 @@ int RunGame(const GameOptions& options) {
         pad = std::move(attached).value();
     }
 
-    // 5. The scene, 6. the frames.
-    if (!ride.Load()) return ride.Finish();
+    // 5. The frames.
     WindowFrames frames(options, *window, engine, mainStart);
     frames.Run(ride, screenshots, pad.get(), padScript ? &*padScript : nullptr, timed);
 
-    // 7. The outputs.
+    // 6. The outputs.
     if (!screenshots.Finish()) ride.EndWith(1);
     const int exitCode = ride.Finish();
     if (options.stats) std::printf("%s\n", frames.stats().Line().c_str());

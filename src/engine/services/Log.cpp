@@ -75,6 +75,7 @@ void FileLogSink::Rotate() {
 }
 
 void FileLogSink::Write(LogLevel level, std::string_view text) {
+    const std::lock_guard lock(mutex_);
     if (!file_) return;
     const std::string_view name = LogLevelName(level);
     const auto size = static_cast<long long>(name.size() + text.size() + 4); // "[" "] " "\n"

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -94,7 +95,8 @@ public:
 // With a size bound the file is rotated: a line that would take it past `maxBytes` first moves it to
 // `previousPath` (replacing the one there) and starts it afresh, so the two together never hold much more
 // than twice the bound however long the game runs. A file that cannot be reopened after a rotation stops
-// taking lines.
+// taking lines. Its lines may come from two threads (the game loads its scene on a worker while the
+// window opens, and the file hears both the game's log and the back ends'), so a write holds a lock.
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(const std::string& path, std::string previousPath = {}, long long maxBytes = 0);
@@ -111,6 +113,7 @@ private:
     long long maxBytes_ = 0;
     long long bytes_ = 0; // in the current file
     std::FILE* file_ = nullptr;
+    std::mutex mutex_;
 };
 
 // Keeps every line in memory: for tests and for the headless runner's trace.
