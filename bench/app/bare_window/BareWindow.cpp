@@ -2,43 +2,14 @@
 // does (1280x720, OpenGL 3.3 core, double-buffered, 24-bit depth, 8-bit stencil), clears it once,
 // swaps, and prints how long after the process started the swap returned:
 //   first_frame_ms=88.0
-// bench/app/first_frame.sh runs it beside the game under the same Xvfb. Nothing here is the engine's:
-// it is what any program pays for a window and a context.
+// bench/app/first_frame.sh runs it beside the game under the same Xvfb. Nothing here is the engine's but
+// the clock it reads: it is what any program pays for a window and a context.
+#include "engine/platform/ProcessStart.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <string>
-
-namespace {
-
-// Field 22 of /proc/self/stat is the process's start in clock ticks since boot (the command's name
-// may hold spaces, so fields are counted from its closing parenthesis).
-double MillisecondsSinceProcessStart() {
-    std::ifstream in("/proc/self/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) {
-            timespec now{};
-            clock_gettime(CLOCK_BOOTTIME, &now);
-            const double startMs = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-            return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 -
-                   startMs;
-        }
-    return -1.0;
-}
-
-} // namespace
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -70,7 +41,7 @@ int main(int, char**) {
     glClearColor(0.25f, 0.47f, 0.85f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
-    std::printf("first_frame_ms=%.1f\n", MillisecondsSinceProcessStart());
+    std::printf("first_frame_ms=%.1f\n", kt::MillisecondsSinceProcessStart());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,14 +1,12 @@
 #include "app/game/FrameStats.h"
 
+#include "engine/platform/ProcessStart.h"
+
 #include <sys/resource.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
-#include <sstream>
 
 namespace kt {
 
@@ -32,27 +30,7 @@ void FrameStats::AddFrame(Clock::time_point start, double frameSeconds, double d
 
 void FrameStats::FirstFramePresented(Clock::time_point mainStart) {
     mainToFirstFrameMs_ = std::chrono::duration<double, std::milli>(Clock::now() - mainStart).count();
-    firstFrameMs_ = MillisecondsSinceProcessStart();
-}
-
-double FrameStats::MillisecondsSinceProcessStart() {
-    // Field 22 of /proc/self/stat: the start time in clock ticks since boot (the comm field may hold
-    // spaces, so count from its closing parenthesis).
-    std::ifstream in("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) {
-            timespec now{};
-            clock_gettime(CLOCK_BOOTTIME, &now);
-            const double startMs = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-            return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 -
-                   startMs;
-        }
-    return -1.0;
+    firstFrameMs_ = kt::MillisecondsSinceProcessStart();
 }
 
 std::string FrameStats::Line() const {

@@ -42,9 +42,6 @@ public:
     //  peak_rss_mb=85.2"
     std::string Line() const;
 
-    // Milliseconds from the start of this process to now (from /proc: 10 ms steps); < 0 if unknown.
-    static double MillisecondsSinceProcessStart();
-
 private:
     std::vector<double> own_, intervals_;
     double draw_ = 0.0, swap_ = 0.0;
