@@ -1,9 +1,10 @@
-// Screenshots: an image written as PNG, at once or on a worker thread.
+// Screenshots: images written as PNG files on a worker thread.
 //
 // Encoding a 1280x720 frame as PNG takes about 100 ms, several frames' time, so the frame loop hands
 // images to a ScreenshotWriter and goes on; the worker writes them in the order given. Destroying the
-// writer waits until every image given to it is on disk. Every write is checked to the end (a full disk
-// fails the last blocks, not the open), and a failure names the file and the reason.
+// writer waits until every image given to it is on disk. Images are written with their colours only (a
+// window's frame is opaque) by render/Png.h, which checks every write to the end; a failure names the
+// file and the reason.
 #pragma once
 
 #include "engine/core/Result.h"
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace kt {
-
-// Writes the image's colours (alpha dropped: a window's frame is opaque) as a PNG file.
-Status WritePng(const std::string& path, const Image& image);
 
 class ScreenshotWriter {
 public:

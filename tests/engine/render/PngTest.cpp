@@ -37,6 +37,8 @@ TEST(SavePng, RefusesWhatItCannotWriteNamingTheFile) {
     const Case cases[] = {
         {"missing folder", Image(2, 2), "/nonexistent-folder/shot.png"},
         {"empty image", Image(), "/tmp/empty.png"},
+        // The open succeeds and the writes fail: stb's own file writing reported this as written.
+        {"full disk", Image(64, 64), "/dev/full"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
