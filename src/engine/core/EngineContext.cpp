@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <filesystem>
 
 namespace kt {
 
@@ -44,6 +45,13 @@ void EngineContext::AddSystem(EngineSystem* system) {
     systems_.push_back(system);
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const EngineSystem* a, const EngineSystem* b) { return a->order() < b->order(); });
+}
+
+std::string EngineContext::ContentDisplayPath(const std::string& relative) const {
+    const std::filesystem::path dir(contentDir_);
+    const std::string base =
+        dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
+    return base + "/" + relative;
 }
 
 } // namespace kt

@@ -45,6 +45,9 @@ public:
     const Layers& layers() const { return *layers_; }
     const std::string& contentDir() const { return contentDir_; }
     std::string ContentPath(const std::string& relative) const { return contentDir_ + "/" + relative; }
+    // How messages name a content file: the content folder's own name and the file's place in it
+    // ("content/input/actions.json"), the same whichever machine the folder is on.
+    std::string ContentDisplayPath(const std::string& relative) const;
 
     // A service of this engine (the physics world, the input layer, ...), made on first use with
     // `T(EngineContext&)`. Services outlive every object of the world and are destroyed in reverse

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace kt {
 
@@ -40,19 +39,12 @@ float ApplyDeadZone(float value, float deadZone) {
 // The larger in magnitude; `a` on a tie.
 float Stronger(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
 
-std::string ContentDisplayName(const EngineContext& engine, const std::string& relative) {
-    const std::filesystem::path dir(engine.contentDir());
-    const std::string base =
-        dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
-    return base + "/" + relative;
-}
-
 } // namespace
 
 InputSystem::InputSystem(EngineContext& engine)
     : engine_(engine), player_(*this, "Default", 0), empty_(*this, "", -1) {
     (void)LoadActionMap(engine.ContentPath("input/actions.json"),
-                        ContentDisplayName(engine, "input/actions.json"));
+                        engine.ContentDisplayPath("input/actions.json"));
 }
 
 InputSystem::~InputSystem() = default;

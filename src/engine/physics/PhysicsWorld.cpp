@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 namespace kt {
 
@@ -158,13 +157,6 @@ Dimensions DimensionsOf(const ColliderShape& s, const glm::vec3& scale) {
     return d;
 }
 
-std::string DisplayName(const EngineContext& engine) {
-    const std::filesystem::path dir(engine.contentDir());
-    const std::string base =
-        dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
-    return base + "/physics.json";
-}
-
 btDbvtVolume VolumeOf(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.min), ToBt(b.max)); }
 
 } // namespace
@@ -176,7 +168,8 @@ BodyRecord::~BodyRecord() = default;
 JointRecord::~JointRecord() = default;
 
 PhysicsWorld::Impl::Impl(EngineContext& e) : engine(e) {
-    settings = PhysicsSettings::LoadOrDefault(e.ContentPath("physics.json"), DisplayName(e), e.layers());
+    settings = PhysicsSettings::LoadOrDefault(e.ContentPath("physics.json"),
+                                              e.ContentDisplayPath("physics.json"), e.layers());
     lastStep = static_cast<float>(e.time().fixedDeltaTime);
     btDefaultCollisionConstructionInfo construction;
     construction.m_customCollisionAlgorithmMaxElementSize = BoxTriangleCreateFunc::algorithmSize();

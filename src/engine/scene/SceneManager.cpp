@@ -48,10 +48,7 @@ SceneManager::SceneManager(EngineContext& engine) : engine_(engine) {
 SceneManager::~SceneManager() = default;
 
 std::string SceneManager::DisplayPath(const std::string& relative) const {
-    const std::filesystem::path dir(engine_.contentDir());
-    const std::string base =
-        dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string();
-    return base + "/" + relative;
+    return engine_.ContentDisplayPath(relative);
 }
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
