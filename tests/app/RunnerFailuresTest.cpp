@@ -107,6 +107,7 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
     const auto layers = [](RunnerFailures& t) {
         return t.BrokenContent("layers.json", R"("Rider")", R"("Default")");
     };
+    const auto buildList = [](RunnerFailures& t) { return t.BrokenContent("build.json", R"("flat")", "3"); };
     const std::string data = Path("data");
     const std::vector<Case> cases = {
         // The headless runner.
@@ -125,6 +126,13 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
          {Path("content/layers.json") + ":2: layer 3: 'Default' is listed twice"},
          true,
          layers},
+        {"sim: build list",
+         {"sim", "--scene", "flat", "--input", kRide},
+         {},
+         2,
+         {"content/build.json:1: expected a scene name, got a number"},
+         true,
+         buildList},
         {"sim: trace to a full disk",
          {"sim", "--scene", "flat", "--input", kRide, "--trace", "/dev/full"},
          {},

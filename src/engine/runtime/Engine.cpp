@@ -44,7 +44,8 @@ Engine::~Engine() {
 
 Engine& Engine::Current() { return static_cast<Engine&>(EngineContext::Current()); }
 
-// The layers first: physics.json names layers, and every scene and template after it.
+// The layers first: physics.json names layers, and every scene and template after it; then the build
+// list, without which no scene has a name.
 Status Engine::LoadContent() {
     Status status = Success();
     auto layers = Layers::Load(ContentPath("layers.json"));
@@ -59,6 +60,7 @@ Status Engine::LoadContent() {
     ownedScenes_ = std::make_unique<SceneManager>(*this);
     scenes_ = ownedScenes_.get();
     if (!status) return status;
+    if (!ownedScenes_->buildListStatus()) return ownedScenes_->buildListStatus();
 
     // Read again, and logged, by the physics world when a scene first needs it; here only checked,
     // so that a bad file is reported before any scene runs on the defaults.

@@ -35,19 +35,20 @@ class Engine : public EngineContext {
 public:
     // Becomes the current engine with a random stream of its own (seeded from the options) and its
     // own once-only warnings (core/OncePerEngine.h); reads content/layers.json and checks
-    // content/physics.json (see contentStatus). The engine it replaces, with its random stream, is
-    // current again once this one is destroyed.
+    // content/physics.json and the build list (see contentStatus). The engine it replaces, with its random
+    // stream, is current again once this one is destroyed.
     explicit Engine(EngineOptions options = {});
     ~Engine();
 
     // The current engine (EngineContext::Current, which is always an Engine).
     static Engine& Current();
 
-    // Whether the engine's own content files were read: the first problem in layers.json or
-    // physics.json, its message naming that file and line. A missing physics.json is no problem
-    // (the physics runs on its defaults). Either way the engine runs, on the default layers where
-    // layers.json was refused, so a runner that cannot go on with bad content prints the message
-    // and exits before loading a scene; scenes would otherwise report the layers they cannot find.
+    // Whether the engine's own content files were read: the first problem in layers.json,
+    // build.json or physics.json, its message naming that file and line. A missing physics.json or
+    // build.json is no problem (the physics runs on its defaults; no scene has a build index). Either way the
+    // engine runs, on the default layers where layers.json was refused, so a runner that cannot go on with
+    // bad content prints the message and exits before loading a scene; scenes would otherwise report the
+    // layers they cannot find.
     const Status& contentStatus() const { return contentStatus_; }
 
     // Runs one frame that stands for `realDeltaSeconds` of real time.

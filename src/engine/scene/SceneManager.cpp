@@ -25,19 +25,22 @@ SceneManager::SceneManager(EngineContext& engine) : engine_(engine) {
     if (!std::filesystem::exists(path)) return;
     auto source = JsonSource::Load(path, DisplayPath("build.json"));
     if (!source) {
+        buildListStatus_ = source.error();
         Log::Error(source.error().message);
         return;
     }
     const Json& root = source.value().root();
     if (!root.is_object() || !root.contains("scenes") || !root["scenes"].is_array()) {
-        Log::Error(source.value().Where("") + ": expected {\"scenes\": [names]}");
+        buildListStatus_ = LoadError{source.value().Where("") + ": expected {\"scenes\": [names]}"};
+        Log::Error(buildListStatus_.error().message);
         return;
     }
     for (size_t i = 0; i < root["scenes"].size(); ++i) {
         const Json& name = root["scenes"][i];
         if (!name.is_string()) {
-            Log::Error(source.value().Where("/scenes/" + std::to_string(i)) +
-                       ": expected a scene name, got " + JsonTypeName(name));
+            buildListStatus_ = LoadError{source.value().Where("/scenes/" + std::to_string(i)) +
+                                         ": expected a scene name, got " + JsonTypeName(name)};
+            Log::Error(buildListStatus_.error().message);
             buildList_.clear();
             return;
         }

@@ -70,6 +70,9 @@ public:
     Result<const JsonSource*> GetTemplate(const std::string& name);
 
     const std::vector<std::string>& buildList() const { return buildList_; }
+    // Whether content/build.json was read (a missing file is no problem: no scene has an index); when
+    // it was not, the build list is empty and the message names the file and line.
+    const Status& buildListStatus() const { return buildListStatus_; }
     int BuildIndexOf(std::string_view name) const;
     const std::string& activeSceneName() const { return activeName_; }
     int activeBuildIndex() const { return activeIndex_; }
@@ -89,6 +92,7 @@ private:
 
     EngineContext& engine_;
     std::vector<std::string> buildList_;
+    Status buildListStatus_ = Success();
     std::string activeName_;
     int activeIndex_ = -1;
     std::optional<Target> pending_;

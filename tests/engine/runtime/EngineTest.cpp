@@ -49,13 +49,15 @@ TEST(EngineQuit, RunFramesStopsAfterTheFrameThatAskedToQuit) {
     }
 }
 
-// A content folder of its own with the given layers.json and physics.json (nullptr: no such file).
+// A content folder of its own with the given layers.json, physics.json and build.json (nullptr: no
+// such file).
 class ContentFolder {
 public:
-    ContentFolder(const char* layers, const char* physics) {
+    ContentFolder(const char* layers, const char* physics, const char* build = nullptr) {
         std::filesystem::create_directories(dir_);
         if (layers) std::ofstream(dir_ / "layers.json") << layers;
         if (physics) std::ofstream(dir_ / "physics.json") << physics;
+        if (build) std::ofstream(dir_ / "build.json") << build;
     }
     ~ContentFolder() {
         std::error_code ec;
@@ -85,6 +87,7 @@ TEST(EngineContent, ABrokenLayersOrPhysicsFileIsReportedUnderItsOwnName) {
         const char* physics;
         std::string message; // empty: no problem
         int riderLayer;
+        const char* build = nullptr;
     };
     const ContentFolder probe(nullptr, nullptr);
     const Case cases[] = {
@@ -98,10 +101,16 @@ TEST(EngineContent, ABrokenLayersOrPhysicsFileIsReportedUnderItsOwnName) {
         {kLayers, "[1,", probe.DisplayPath("physics.json") + ":1:", 1},
         {kLayers, nullptr, "", 1},
         {kLayers, "{\"ignoreTriggers\": [[\"Rider\", \"Trigger\"]]}", "", 1},
+        // Without a build list no scene has a name: a broken one is the content's error, not an empty list.
+        {kLayers, nullptr, probe.DisplayPath("build.json") + ":2: expected a scene name, got a number", 1,
+         "{\"scenes\": [\"Park\",\n  3]}"},
+        {kLayers, nullptr, probe.DisplayPath("build.json") + ":1:", 1, "{\"scenes\": "},
+        {kLayers, nullptr, "", 1, "{\"scenes\": [\"Park\"]}"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.layers << " / " << (c.physics ? c.physics : "(none)"));
-        const ContentFolder folder(c.layers, c.physics);
+        SCOPED_TRACE(testing::Message() << c.layers << " / " << (c.physics ? c.physics : "(none)") << " / "
+                                        << (c.build ? c.build : "(none)"));
+        const ContentFolder folder(c.layers, c.physics, c.build);
         ScopedLogCapture log;
         Engine engine(folder.Options());
         const Status& status = engine.contentStatus();
