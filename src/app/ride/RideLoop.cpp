@@ -1,6 +1,5 @@
 #include "app/ride/RideLoop.h"
 
-#include "engine/input/ActionMap.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/Engine.h"
@@ -23,15 +22,11 @@ namespace {
 
 // The content every ride needs whatever its scene: a broken action map would leave the rider without
 // controls (and its script's actions unknown), a broken layer list would put the park's surfaces on no
-// layer. The scene's own files are checked by its load. The engine reports its own files (the layer
-// list, the physics settings); the input layer only logs a bad action map, so that one is read here
-// again, refusing any error.
+// layer. The scene's own files are checked by its load. The engine and its input layer keep the first
+// problem of each file they read at their start; a ride refuses any.
 Status CheckContent(Engine& engine) {
     if (!engine.contentStatus()) return engine.contentStatus();
-    const std::string actions = "input/actions.json";
-    if (auto map = ActionMap::Load(engine.ContentPath(actions), engine.scenes().DisplayPath(actions)); !map)
-        return map.error();
-    return Success();
+    return engine.Service<InputSystem>().actionMapStatus();
 }
 
 // A scene name that is neither in the build list nor a file: the message lists the names there are.

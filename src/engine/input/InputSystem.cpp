@@ -56,8 +56,8 @@ Status InputSystem::LoadActionMap(const std::string& path, std::string displayNa
     for (const LoadError& error : loaded.errors)
         Log::Error(error.message);
     SetActionMap(std::move(loaded.map));
-    if (!loaded.errors.empty()) return loaded.errors.front();
-    return Success();
+    mapStatus_ = loaded.errors.empty() ? Success() : Status(loaded.errors.front());
+    return mapStatus_;
 }
 
 void InputSystem::SetActionMap(ActionMap map) {

@@ -77,6 +77,9 @@ public:
     // Replaces the map; every action of every player starts released and at 0.
     void SetActionMap(ActionMap map);
     const ActionMap& actionMap() const { return map_; }
+    // The first error of the last map loaded (the start-up one: content/input/actions.json), so that a
+    // runner that cannot go on without controls can refuse it; Ok for a map that loaded whole.
+    const Status& actionMapStatus() const { return mapStatus_; }
 
     // ---- Players and devices --------------------------------------------------------------------------
     Player& GetPlayer(std::string_view name);
@@ -156,6 +159,7 @@ private:
 
     EngineContext& engine_;
     ActionMap map_;
+    Status mapStatus_ = Success();
     std::vector<std::vector<Binding>> bindingsOf_; // by action index
     Player player_;
     Player empty_;
