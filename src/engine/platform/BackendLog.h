@@ -3,7 +3,9 @@
 // They go to the console and the log file, never into a ride's trace: the same script gives the same
 // trace in the window and headless, so what the machine's drivers say must stay out of it. The game binary
 // installs its console and file sinks here as well as on `Log`; with no sink installed, lines go to
-// standard error. Main thread only, like `Log`.
+// standard error. Written from the main thread, and at the window's start also from the worker that
+// loads the scene while the window opens (sinks are added and removed on the main thread only, outside
+// that overlap; a sink both threads share, the log file, locks its writes).
 #pragma once
 
 #include "engine/services/Log.h"

@@ -8,7 +8,8 @@
 // missing a part) and the game's developer markers (`Log::Developer`: "--- Reaload", written at the
 // level the game's authors gave them, error included). Both reach every sink that wants their level,
 // except that a sink showing the player what went wrong (a console of problems) takes no markers:
-// an error-level marker is not a fault. Main thread only, like the rest of the engine.
+// an error-level marker is not a fault. One thread at a time, like the rest of the engine: the window's
+// start loads its scene on a worker while the main thread, opening the window, writes to BackendLog only.
 #pragma once
 
 #include <memory>
