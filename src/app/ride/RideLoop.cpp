@@ -40,9 +40,10 @@ std::optional<std::string> UnknownScene(Engine& engine, const std::string& scene
     for (const std::string& name : scenes.buildList())
         names += (names.empty() ? "" : ", ") + name;
     if (names.empty())
-        return "no scene named '" + scene + "', and " + scenes.DisplayPath("build.json") + " lists none";
+        return "no scene named '" + scene + "', and " + engine.ContentDisplayPath("build.json") +
+               " lists none";
     return "no scene named '" + scene + "'; the scenes are " + names + " (" +
-           scenes.DisplayPath("build.json") + "), or give a scene file";
+           engine.ContentDisplayPath("build.json") + "), or give a scene file";
 }
 
 } // namespace

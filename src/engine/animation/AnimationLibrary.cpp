@@ -526,7 +526,7 @@ Result<std::shared_ptr<const T>> LoadCached(const std::string& folder, const std
     const std::string path = engine.ContentPath(relative);
     auto& cache = Cache<T>();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto source = JsonSource::Load(path, engine.scenes().DisplayPath(relative));
+    auto source = JsonSource::Load(path, engine.ContentDisplayPath(relative));
     if (!source) return source.error();
     Result<T> parsed = parse(source.value(), name);
     if (!parsed) return parsed.error();

@@ -67,7 +67,7 @@ Status Engine::LoadContent() {
     const std::string physics = ContentPath("physics.json");
     std::error_code ec;
     if (!std::filesystem::exists(physics, ec)) return status;
-    auto source = JsonSource::Load(physics, ownedScenes_->DisplayPath("physics.json"));
+    auto source = JsonSource::Load(physics, ContentDisplayPath("physics.json"));
     if (!source) return source.error();
     auto settings = PhysicsSettings::Parse(source.value(), *ownedLayers_);
     if (!settings) return settings.error();

@@ -44,7 +44,7 @@ Result<std::shared_ptr<const void>> LoadAssetOfType(std::type_index type, const 
     const std::string path = engine.ContentPath(relative);
     if (auto it = Cache().find({path, type}); it != Cache().end()) return it->second;
 
-    auto source = JsonSource::Load(path, engine.scenes().DisplayPath(relative));
+    auto source = JsonSource::Load(path, engine.ContentDisplayPath(relative));
     if (!source) return source.error();
     std::shared_ptr<void> asset = kind->second.make();
     FieldReader reader(source.value());

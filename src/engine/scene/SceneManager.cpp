@@ -23,7 +23,7 @@ bool IsFilePath(std::string_view s) {
 SceneManager::SceneManager(EngineContext& engine) : engine_(engine) {
     const std::string path = engine_.ContentPath("build.json");
     if (!std::filesystem::exists(path)) return;
-    auto source = JsonSource::Load(path, DisplayPath("build.json"));
+    auto source = JsonSource::Load(path, engine_.ContentDisplayPath("build.json"));
     if (!source) {
         buildListStatus_ = source.error();
         Log::Error(source.error().message);
@@ -50,10 +50,6 @@ SceneManager::SceneManager(EngineContext& engine) : engine_(engine) {
 
 SceneManager::~SceneManager() = default;
 
-std::string SceneManager::DisplayPath(const std::string& relative) const {
-    return engine_.ContentDisplayPath(relative);
-}
-
 int SceneManager::BuildIndexOf(std::string_view name) const {
     for (size_t i = 0; i < buildList_.size(); ++i)
         if (buildList_[i] == name) return static_cast<int>(i);
@@ -67,7 +63,8 @@ std::optional<SceneManager::Target> SceneManager::Locate(std::string_view nameOr
         return Target{file.stem().string(), std::string(nameOrFile), std::string(nameOrFile)};
     }
     const std::string relative = "scenes/" + std::string(nameOrFile) + ".json";
-    return Target{std::string(nameOrFile), engine_.ContentPath(relative), DisplayPath(relative)};
+    return Target{std::string(nameOrFile), engine_.ContentPath(relative),
+                  engine_.ContentDisplayPath(relative)};
 }
 
 std::optional<SceneManager::Target> SceneManager::LocateIndex(int buildIndex) const {
@@ -79,7 +76,7 @@ Result<const JsonSource*> SceneManager::GetTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
     const std::string relative = IsFilePath(name) ? name : "templates/" + name + ".json";
     const std::string file = IsFilePath(name) ? name : engine_.ContentPath(relative);
-    auto source = JsonSource::Load(file, IsFilePath(name) ? name : DisplayPath(relative));
+    auto source = JsonSource::Load(file, IsFilePath(name) ? name : engine_.ContentDisplayPath(relative));
     if (!source) return source.error();
     auto stored = std::make_unique<JsonSource>(std::move(source).value());
     const JsonSource* raw = stored.get();

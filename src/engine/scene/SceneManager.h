@@ -76,8 +76,6 @@ public:
     int BuildIndexOf(std::string_view name) const;
     const std::string& activeSceneName() const { return activeName_; }
     int activeBuildIndex() const { return activeIndex_; }
-    // "content/scenes/x.json" for messages.
-    std::string DisplayPath(const std::string& relative) const;
 
 private:
     struct Target {

@@ -55,7 +55,7 @@ Result<ParkDescription> Park::LoadDescription() const {
     if (IsFilePath(description)) return ParkDescription::Load(description);
     Engine& engine = Engine::Current();
     const std::string relative = "parks/" + description + ".json";
-    return ParkDescription::Load(engine.ContentPath(relative), engine.scenes().DisplayPath(relative));
+    return ParkDescription::Load(engine.ContentPath(relative), engine.ContentDisplayPath(relative));
 }
 
 Status Park::Prepare() {
