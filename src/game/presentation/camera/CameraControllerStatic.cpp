@@ -1,12 +1,17 @@
 #include "game/presentation/camera/CameraControllerStatic.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Reflect.h"
 #include "engine/tween/Tweens.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kt {
@@ -27,6 +32,7 @@ void CameraControllerStatic::Start() {
 }
 
 void CameraControllerStatic::UpdateTarget(PlayerMainController* newTarget) {
+    TakeOffClearance();
     // A rider already being destroyed (its Destroy takes effect at the end of this frame) is not followed.
     if (!newTarget || newTarget->gameObject().isDestroyPending()) return;
     // The rider bound now, announced again after being disabled and enabled: it is followed already, and
@@ -60,6 +66,7 @@ void CameraControllerStatic::ResetToDefaults() {
 }
 
 void CameraControllerStatic::Update() {
+    TakeOffClearance();
     const PlayerMainController* rider = player.Get();
     const Transform* riderTransform = playerTransform.Get();
     if (!rider || !riderTransform) return;
@@ -84,6 +91,9 @@ void CameraControllerStatic::Update() {
 }
 
 void CameraControllerStatic::StateChange(PlayerState oldState, PlayerState newState) {
+    // The riders' events come in the fixed steps, before this frame's Update: the lift's reset below
+    // must see the camera where the rig's own motions put it.
+    TakeOffClearance();
     switch (oldState) {
     case PlayerState::Grinding:
         ExitGrind();
@@ -152,6 +162,78 @@ void CameraControllerStatic::CrashShake() {
                           /*fadeOut=*/true);
 }
 
+void CameraControllerStatic::TakeOffClearance() {
+    if (clearanceOffset_ == glm::vec3(0.0f)) return;
+    if (Transform* camera = cameraTransform.Get()) camera->SetPosition(camera->position() - clearanceOffset_);
+    clearanceOffset_ = glm::vec3(0.0f);
+}
+
+LayerMask CameraControllerStatic::ClearanceMask() const {
+    if (clearanceLayers.value != 0) return clearanceLayers;
+    return LayerMask::GetMask({"Skate", "Unskatable", "Crash", "GrindSpline"});
+}
+
+glm::vec3 CameraControllerStatic::RiderPoint(const Transform& rider) const {
+    const glm::vec3 feet = rider.position();
+    const glm::vec3 up = rider.up();
+    // Start a little above the board, so that the ground it stands on is not the first hit.
+    constexpr float kAboveBoard = 0.05f;
+    float height = std::max(0.0f, riderPointHeight);
+    RaycastHit hit;
+    if (height > kAboveBoard &&
+        Physics::Raycast(feet + up * kAboveBoard, up, hit, height - kAboveBoard, ClearanceMask()))
+        height = std::max(kAboveBoard, kAboveBoard + hit.distance - 0.1f);
+    return feet + up * height;
+}
+
+// Open: nothing solid within the margin, and no surface anywhere straight above.
+bool CameraControllerStatic::IsOpenAt(glm::vec3 point) const {
+    const LayerMask mask = ClearanceMask();
+    std::array<Collider*, 1> near{};
+    if (Physics::OverlapSphereNonAlloc(point, clearanceMargin, near, mask) > 0) return false;
+    RaycastHit hit;
+    return !Physics::Raycast(point, kUp, hit, kOverheadReach, mask);
+}
+
+float CameraControllerStatic::ClearDistance(glm::vec3 from, glm::vec3 direction, float length) const {
+    float reach = length;
+    RaycastHit hit;
+    if (Physics::Raycast(from, direction, hit, length + clearanceMargin, ClearanceMask()))
+        reach = std::min(length, hit.distance - clearanceMargin);
+    // Nearer to the rider step by step until the place is open: out of walls, from under decks.
+    for (float d = reach; d > kClosestToRider; d -= kClearanceStep)
+        if (IsOpenAt(from + direction * d)) return d;
+    // Nowhere open on the line (the rider itself under a roof): a free line of sight is what is left.
+    return std::clamp(reach, std::min(length, kClosestToRider), length);
+}
+
+void CameraControllerStatic::LateUpdate() {
+    TakeOffClearance();
+    Transform* camera = cameraTransform.Get();
+    const Transform* riderTransform = playerTransform.Get();
+    if (!keepClear || !camera || !riderTransform || !player.Get()) {
+        pull_ = 0.0f;
+        return;
+    }
+    const glm::vec3 wanted = camera->position();
+    const glm::vec3 point = RiderPoint(*riderTransform);
+    if (!Finite(wanted) || !Finite(point)) return;
+    const glm::vec3 toCamera = wanted - point;
+    const float length = glm::length(toCamera);
+    if (!(length > 1e-4f)) return;
+    const glm::vec3 direction = toCamera / length;
+
+    // In at once, out gently: once the way is free the pull eases off at a steady speed.
+    float pull = length - ClearDistance(point, direction, length);
+    const float eased = pull_ - std::max(0.0f, clearanceReturnSpeed) * static_cast<float>(Time::deltaTime());
+    pull = std::clamp(std::max(pull, eased), 0.0f, length - std::min(length, kClosestToRider));
+    pull_ = pull;
+    if (pull <= 0.0f) return;
+    const glm::vec3 corrected = point + direction * (length - pull);
+    clearanceOffset_ = corrected - wanted;
+    camera->SetPosition(corrected);
+}
+
 KT_COMPONENT(CameraControllerStatic) {
     t.Field("cameraTransform", &CameraControllerStatic::cameraTransform);
     t.Field("cameraPivotTransform", &CameraControllerStatic::cameraPivotTransform);
@@ -162,6 +244,11 @@ KT_COMPONENT(CameraControllerStatic) {
     t.Field("dropInIntensity", &CameraControllerStatic::dropInIntensity).Range(0, 1);
     t.Field("zyFollow", &CameraControllerStatic::zyFollow);
     t.Field("alsoDoXFollow", &CameraControllerStatic::alsoDoXFollow);
+    t.Field("keepClear", &CameraControllerStatic::keepClear);
+    t.Field("clearanceLayers", &CameraControllerStatic::clearanceLayers);
+    t.Field("clearanceMargin", &CameraControllerStatic::clearanceMargin).Range(0.05, 5, "m");
+    t.Field("clearanceReturnSpeed", &CameraControllerStatic::clearanceReturnSpeed).Range(0, 100, "m/s");
+    t.Field("riderPointHeight", &CameraControllerStatic::riderPointHeight).Range(0, 3, "m");
     t.Operation("Grind", &CameraControllerStatic::Grind);
     t.Operation("ExitGrind", &CameraControllerStatic::ExitGrind);
     t.Operation("CrashShake", &CameraControllerStatic::CrashShake);

@@ -16,10 +16,18 @@
 //
 // A rider disabled and enabled again is announced again; the rig subscribes to each rider once
 // (RiderBinding) and reacts only to the events of the rider it is bound to now. Units: metres, seconds.
+//
+// Keeping clear (`keepClear`): after every motion of the frame (LateUpdate), the camera is pulled in
+// along the line from the rider's body to the camera until that line is free of geometry and the
+// camera is neither inside a collider nor under any surface (a ramp's deck or landing above it).
+// Moving along that line keeps the rider where it is in the picture; the rider only grows. The pull
+// comes at once, the way back out is eased at `clearanceReturnSpeed`. The correction is taken off
+// again before the next frame's motions, so the tweens, the lift and follow mode never see it.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/Layers.h"
 #include "game/skater/PlayerMainController.h"
 #include "game/skater/RiderBinding.h"
 
@@ -43,6 +51,11 @@ public:
     float dropInIntensity = 0.5f;        // fraction of maxAirHeight for the drop-in and grind-exit bounce
     bool zyFollow = false;               // follow mode: the rig keeps a fixed offset to the rider
     bool alsoDoXFollow = false;          // in follow mode, also follow along world x
+    bool keepClear = true;               // pull the camera in so that geometry never hides the rider
+    LayerMask clearanceLayers;           // what the camera keeps clear of; empty: the park's solid layers
+    float clearanceMargin = 0.5f;        // m kept between the camera and any surface (0.3..2)
+    float clearanceReturnSpeed = 4.0f;   // m/s the camera eases back out once the way is free (0.5..20)
+    float riderPointHeight = 0.9f;       // m along the rider's up: the body point the camera keeps in view
 
     // Run-time state.
     Ref<Transform> playerTransform;
@@ -66,6 +79,11 @@ public:
 
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
+
+    // The point of the rider's body that the camera keeps in view: `riderPointHeight` along its up,
+    // or less where something solid is that close over the board.
+    glm::vec3 RiderPoint(const Transform& rider) const;
 
     // Tween lengths and the crash shake's shape.
     static constexpr float kBounceSeconds = 0.35f; // each half of the landing bounce
@@ -75,14 +93,28 @@ public:
     static constexpr float kShakeStrength = 0.75f; // m
     static constexpr int kShakeVibrato = 15;
     static constexpr float kShakeRandomness = 90.0f; // degrees
+    // The camera never comes nearer to the rider's point than this, whatever is in the way (m).
+    static constexpr float kClosestToRider = 1.0f;
+    // Spacing of the points tried along the view line for a place that is open above (m).
+    static constexpr float kClearanceStep = 0.25f;
+    // How far above the higher of camera and rider the look for a surface overhead starts (m).
+    static constexpr float kOverheadReach = 60.0f;
 
 private:
     void ResetToDefaults();
+    // Takes the last frame's clearance correction off the camera (before anything moves it).
+    void TakeOffClearance();
+    // The farthest distance from `from` towards `to` (at most `length`) at which the camera is clear.
+    float ClearDistance(glm::vec3 from, glm::vec3 direction, float length) const;
+    bool IsOpenAt(glm::vec3 point) const;
+    LayerMask ClearanceMask() const;
     void Subscribe(PlayerMainController& rider);
     bool IsBound(const Ref<PlayerMainController>& rider) const { return rider.id() == player.id(); }
 
     RiderBinding binding_;
     bool defaultsRecorded_ = false;
+    glm::vec3 clearanceOffset_{0.0f}; // world shift applied to the camera in the last LateUpdate
+    float pull_ = 0.0f;               // m the camera was drawn nearer to the rider than wanted, last frame
 };
 
 } // namespace kt
