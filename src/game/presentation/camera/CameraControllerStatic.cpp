@@ -174,16 +174,17 @@ LayerMask CameraControllerStatic::ClearanceMask() const {
 }
 
 glm::vec3 CameraControllerStatic::RiderPoint(const Transform& rider) const {
-    const glm::vec3 feet = rider.position();
-    const glm::vec3 up = rider.up();
-    // Start a little above the board, so that the ground it stands on is not the first hit.
-    constexpr float kAboveBoard = 0.05f;
-    float height = std::max(0.0f, riderPointHeight);
-    RaycastHit hit;
-    if (height > kAboveBoard &&
-        Physics::Raycast(feet + up * kAboveBoard, up, hit, height - kAboveBoard, ClearanceMask()))
-        height = std::max(kAboveBoard, kAboveBoard + hit.distance - 0.1f);
-    return feet + up * height;
+    // The board's position sits on or a little inside the surface it rides (curved transitions), so
+    // the point is taken along the rider's own up, clear of that surface, without a probe of its own.
+    // A rider turned upside down still has its body drawn above the ground it lies on: the up is
+    // taken no further down than level.
+    glm::vec3 up = rider.up();
+    if (up.y < 0.0f) {
+        up.y = 0.0f;
+        const float level = glm::length(up);
+        up = level > 0.5f ? up / level : kUp;
+    }
+    return rider.position() + up * std::max(0.0f, riderPointHeight);
 }
 
 // Open: nothing solid within the margin, and no surface anywhere straight above.

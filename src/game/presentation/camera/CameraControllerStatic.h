@@ -81,8 +81,7 @@ public:
     void Update() override;
     void LateUpdate() override;
 
-    // The point of the rider's body that the camera keeps in view: `riderPointHeight` along its up,
-    // or less where something solid is that close over the board.
+    // The point of the rider's body that the camera keeps in view: `riderPointHeight` along its up.
     glm::vec3 RiderPoint(const Transform& rider) const;
 
     // Tween lengths and the crash shake's shape.
