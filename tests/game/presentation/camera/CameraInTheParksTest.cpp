@@ -1,6 +1,7 @@
 // The gameplay camera on whole scripted rides of the shipped scenes, checked frame by frame from
 // positions: nothing solid over the camera, a free line from the camera to the rider's body, the
-// rider big enough in the picture while riding, and in the air the ground or a ramp in the picture.
+// rider near enough to stand at least 15 % of the picture's height while riding, and in the air the
+// ground or a ramp in the picture.
 #include "app/ride/RideLoop.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -18,16 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace kt {
 namespace {
 
-namespace fs = std::filesystem;
 using State = PlayerMainController::PlayerState;
 
 constexpr float kRiderHeight = 1.6f;      // m, board to head in the riding stance
@@ -42,7 +39,7 @@ struct Frame {
     bool overhead = false; // a surface over the camera
     bool hidden = false;   // something solid between the camera and the rider's body
     std::string hiddenBy;
-    float riderShare = 0.0f;   // the rider's projected length, fraction of the picture's height
+    float riderShare = 0.0f;   // an upright rider's height in the picture, fraction of its height
     bool groundInView = false; // a ray along the picture's bottom edge meets the park
 };
 
@@ -52,13 +49,12 @@ struct Ride {
 
 LayerMask Solid() { return LayerMask::GetMask({"Skate", "Unskatable", "Crash", "GrindSpline"}); }
 
-// Where a world point lands in the picture, in units of the picture's height from its centre.
-glm::vec2 Project(const Transform& camera, float fovDegrees, glm::vec3 point) {
-    const glm::vec3 v = point - camera.position();
-    const float depth = std::max(1e-3f, glm::dot(v, camera.forward()));
-    const float halfHeight = depth * std::tan(glm::radians(fovDegrees) * 0.5f);
-    return {glm::dot(v, camera.right()) / (2.0f * halfHeight),
-            glm::dot(v, camera.up()) / (2.0f * halfHeight)};
+// The height in the picture of an upright rider at the rider's point, as a fraction of the picture's
+// height. It is the camera's framing: a rider on a wall, seen along its own up, draws shorter than
+// that but no smaller.
+float UprightShare(const Transform& camera, float fovDegrees, glm::vec3 point) {
+    const float depth = std::max(1e-3f, glm::dot(point - camera.position(), camera.forward()));
+    return kRiderHeight / (2.0f * depth * std::tan(glm::radians(fovDegrees) * 0.5f));
 }
 
 Frame Measure(long long number, const PlayerMainController& rider, const CameraControllerStatic& rig,
@@ -77,10 +73,7 @@ Frame Measure(long long number, const PlayerMainController& rider, const CameraC
         f.hidden = true;
         f.hiddenBy = hit.collider ? hit.collider->gameObject().name() : "?";
     }
-    const glm::vec3 head = f.riderFeet + rider.transform().up() * kRiderHeight;
-    const glm::vec2 a = Project(view, camera.fieldOfView, f.riderFeet);
-    const glm::vec2 b = Project(view, camera.fieldOfView, head);
-    f.riderShare = glm::length(b - a);
+    f.riderShare = UprightShare(view, camera.fieldOfView, f.riderPoint);
     // The middle of the picture's bottom edge.
     const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
     const glm::vec3 bottom = glm::normalize(view.forward() - view.up() * tanHalf);
@@ -88,17 +81,13 @@ Frame Measure(long long number, const PlayerMainController& rider, const CameraC
     return f;
 }
 
-// Rides `script` (the runner's format) on `scene`. With `startAt`, the rider and the camera rig are
-// moved together, before the first frame, so that the ride starts there with the scene's own rig.
+// Rides the script file `script` (the runner's format) on `scene`. With `startAt`, the rider and the camera
+// rig are moved together, before the first frame, so that the ride starts there with the scene's own rig.
 Ride RideAndWatch(const std::string& scene, const std::string& script, const glm::vec3* startAt = nullptr) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("kickturn-camera-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string scriptPath = (dir / "script.json").string();
-    std::ofstream(scriptPath) << script;
     Ride ride;
     RideOptions options;
     options.scene = scene;
-    options.script = scriptPath;
+    options.script = script;
     options.problemsToConsole = false;
     RideLoop loop(options);
     if (!loop.CheckOutputs() || !loop.Start() || !loop.Load()) {
@@ -135,11 +124,10 @@ Ride RideAndWatch(const std::string& scene, const std::string& script, const glm
         ride.frames.push_back(f);
     }
     loop.Finish();
-    fs::remove_all(dir);
     return ride;
 }
 
-void ExpectClearAndFramed(const Ride& ride) {
+void ExpectClearAndFramed(const Ride& ride, int leastAirborneFrames) {
     ASSERT_FALSE(ride.frames.empty());
     int airborne = 0;
     for (const Frame& f : ride.frames) {
@@ -156,17 +144,16 @@ void ExpectClearAndFramed(const Ride& ride) {
             EXPECT_TRUE(f.groundInView) << "nothing of the park along the picture's bottom edge";
         }
     }
-    EXPECT_GT(airborne, 30) << "the ride should fly";
+    EXPECT_GE(airborne, leastAirborneFrames) << "the ride should fly";
 }
 
-// Drop in, pump twice to the speed cap, and fly out of both walls with spins and grabs.
-constexpr const char* kHalfpipeAirs = R"({"dt": 0.02, "segments": [
-    {"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 82},
-    {"ticks": 25, "hold": ["Pump"]}, {"ticks": 40},
-    {"ticks": 60, "axes": {"Steer": 1.0}, "hold": ["Trick Up"]}, {"ticks": 150},
-    {"ticks": 25, "hold": ["Pump"]}, {"ticks": 150},
-    {"ticks": 40, "hold": ["Trick Left"]}, {"ticks": 300}]})";
+std::string Script(const std::string& name) {
+    return std::string(KICKTURN_TEST_DATA) + "/../../content/scripts/" + name;
+}
 
+// The scripted rides of tools/screenshots.sh: the mega ramp's gap with a grab, from its roll-in deck
+// (content/scripts/mega_jump.json); a halfpipe ridden to the speed cap with a 540 nosegrab and a
+// second air (park_halfpipe_airs.json), in Park and in the test park; the same ride in the bowl.
 TEST(CameraInTheParks, BigLandingsKeepTheRiderInViewFromAboveTheRamps) {
     const glm::vec3 megaRollIn{34.0f, 7.0f, -42.3f};
     struct Case {
@@ -174,19 +161,15 @@ TEST(CameraInTheParks, BigLandingsKeepTheRiderInViewFromAboveTheRamps) {
         const char* scene;
         const char* script;
         const glm::vec3* startAt;
+        int leastAirborneFrames = 30;
     };
-    for (const Case& c : {
-             // From the roll-in's deck: drop in, over the gap holding a grab, down the landing and
-             // along the run-out.
-             Case{"Park, mega ramp", "Park", R"({"dt": 0.02, "segments": [
-                  {"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 170},
-                  {"ticks": 50, "hold": ["Trick Up"]}, {"ticks": 140}]})",
-                  &megaRollIn},
-             Case{"Park, halfpipe", "Park", kHalfpipeAirs, nullptr},
-             Case{"halfpipe", "halfpipe", kHalfpipeAirs, nullptr},
-         }) {
+    for (const Case& c : {Case{"Park, mega ramp", "Park", "mega_jump.json", &megaRollIn},
+                          Case{"Park, halfpipe", "Park", "park_halfpipe_airs.json", nullptr},
+                          Case{"halfpipe", "halfpipe", "park_halfpipe_airs.json", nullptr},
+                          // Round the sunk bowl until too slow for its walls: no air, only walls.
+                          Case{"bowl", "bowl", "park_halfpipe_airs.json", nullptr, 0}}) {
         SCOPED_TRACE(c.what);
-        ExpectClearAndFramed(RideAndWatch(c.scene, c.script, c.startAt));
+        ExpectClearAndFramed(RideAndWatch(c.scene, Script(c.script), c.startAt), c.leastAirborneFrames);
     }
 }
 
