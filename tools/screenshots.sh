@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Screenshots of the ride as a player sees it, under Xvfb (Mesa llvmpipe), 1280x720, "Park":
-#   grab.png      the rider mid-air holding a grab (hardcore ride, content/scripts/park_crash.json)
-#   ragdoll.png   the crash that follows: the ragdoll on the transition
-#   respawn.png   "Pump" after the crash: a fresh rider on the deck
-#   spin.png      mid-air in a 540 (content/scripts/halfpipe_demo.json)
-#   verdict.png   the landing verdict: degrees and the trick's name
-#   touch.png     the touch layout (--touch): steering stick and pump button
+# Screenshots of the ride as a player sees it, under Xvfb (Mesa llvmpipe); 1280x720 unless named.
+# Each file, the moment it shows, and the ride that reaches it (frame numbers from 0, as in the trace):
+#
+#   landing_low.png       "Park": the 540 nosegrab's landing in the halfpipe at the camera's lowest point
+#                         (landing at 270, dip and punch deepest at 290; content/scripts/park_halfpipe_airs.json)
+#   spin.png              "Park": mid-air in that 540, the spin burst round the rider (frame 200)
+#   grab.png              "Park", mega ramp: a nosegrab over the gap, the kicker and the landing below
+#                         (content/scripts/mega_jump.json from the roll-in's deck, frame 200; the scene is
+#                         Park with the rider and the camera rig moved together to the roll-in, see below)
+#   mega_landing.png      the same ride, 6 frames after touching down on the landing (frame 248)
+#   coping_grind.png      "Park": a grind along the halfpipe's far coping (content/scripts/park_coping_grind.json,
+#                         grinding from 122 to 154; frame 140)
+#   crash_board.png       "Park": that grind's end: off the coping's end, a crash; the ragdoll and the board
+#                         fall (frame 175)
+#   rail_grind.png        "rail": a grind along the test park's rail (tools/traces/ride_rail_grind.json,
+#                         grinding from 74 to 148; frame 110)
+#   ragdoll.png           "Park": the hardcore ride's crash on a held grab, the ragdoll on the transition
+#                         (content/scripts/park_crash.json, frame 330); respawn.png: "Pump" after it, frame 480
+#   verdict_800x600.png, verdict_2560x1080.png
+#                         "Park": the landing verdict of the 540 (frame 285) in a 4:3 and a 21:9 window
+#   touch_2560x1080.png, touch_1080x1920.png
+#                         "Park" with --touch: the steering stick and the pump button, 21:9 and portrait
+#   halfpipe.png, halfpipe_air.png   "halfpipe": the same halfpipe ride, riding (frame 100) and in the 540 (200)
+#   bowl.png, bowl_wall.png          "bowl": the same ride round the bowl (frames 120 and 290)
 #
 #   tools/screenshots.sh [OUT_DIR] [BUILD_DIR]     (defaults: screenshots, build)
 set -euo pipefail
@@ -15,10 +32,45 @@ BIN=${2:-build}/kickturn
 [ -x "$BIN" ] || { echo "no $BIN: build first (make build)"; exit 1; }
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb xauth)"; exit 1; }
 mkdir -p "$OUT"
-X() { xvfb-run -a -s '-screen 0 1280x720x24' "$BIN" --scene Park --uncapped "$@"; }
-X --input content/scripts/park_crash.json --screenshot-at "190:$OUT/grab.png" \
-  --screenshot-at "330:$OUT/ragdoll.png" --screenshot-at "480:$OUT/respawn.png"
-X --input content/scripts/halfpipe_demo.json --screenshot-at "200:$OUT/spin.png" \
-  --screenshot-at "275:$OUT/verdict.png"
-X --touch --frames 30 --screenshot "$OUT/touch.png"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# Runs the game in a window of SIZE (WIDTHxHEIGHT) on a screen of that size: SIZE SCENE ARGS...
+W() {
+    local size=$1 scene=$2
+    shift 2
+    xvfb-run -a -s "-screen 0 ${size}x24" "$BIN" --scene "$scene" --uncapped --windowed "$size" "$@"
+}
+X() { W 1280x720 "$@"; }
+
+# "Park" with its rider and camera rig moved together to the mega ramp's roll-in deck: the rig keeps
+# the offset to the rider it is given in the scene, so the ride starts there as it would in Park.
+python3 - content/scenes/Park.json "$WORK/Park_mega.json" 34 7 -42.3 <<'EOF'
+import json, sys
+source, target = sys.argv[1], sys.argv[2]
+start = [float(v) for v in sys.argv[3:6]]
+scene = json.load(open(source))
+rider = next(o for o in scene["objects"] if o.get("name") == "Rider")
+shift = [start[i] - rider["position"][i] for i in range(3)]
+for o in scene["objects"]:
+    if o.get("name") in ("Rider", "Camera Rig"):
+        o["position"] = [o["position"][i] + shift[i] for i in range(3)]
+json.dump(scene, open(target, "w"), indent=1)
+EOF
+
+AIRS=content/scripts/park_halfpipe_airs.json
+X Park --input $AIRS --screenshot-at "200:$OUT/spin.png" --screenshot-at "290:$OUT/landing_low.png"
+X "$WORK/Park_mega.json" --input content/scripts/mega_jump.json --screenshot-at "200:$OUT/grab.png" \
+  --screenshot-at "248:$OUT/mega_landing.png"
+X Park --input content/scripts/park_coping_grind.json --screenshot-at "140:$OUT/coping_grind.png" \
+  --screenshot-at "175:$OUT/crash_board.png"
+X rail --input tools/traces/ride_rail_grind.json --screenshot-at "110:$OUT/rail_grind.png"
+X Park --input content/scripts/park_crash.json --screenshot-at "330:$OUT/ragdoll.png" \
+  --screenshot-at "480:$OUT/respawn.png"
+W 800x600 Park --input $AIRS --screenshot-at "285:$OUT/verdict_800x600.png"
+W 2560x1080 Park --input $AIRS --screenshot-at "285:$OUT/verdict_2560x1080.png"
+W 2560x1080 Park --touch --frames 30 --screenshot "$OUT/touch_2560x1080.png"
+W 1080x1920 Park --touch --frames 30 --screenshot "$OUT/touch_1080x1920.png"
+X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at "200:$OUT/halfpipe_air.png"
+X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png"
 ls -1 "$OUT"

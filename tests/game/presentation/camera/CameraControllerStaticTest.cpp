@@ -1,9 +1,13 @@
 // The gameplay camera rig with a real rider from the game's template: the landing bounce and its
 // amounts, the drop-in and grind-exit bounces, the rise on grinds, the air lift, the crash shake, the
-// binding to each new rider (and only once to a re-enabled one), and follow mode.
+// binding to each new rider (and only once to a re-enabled one), follow mode, and keeping clear of
+// walls and decks.
 #include "game/presentation/camera/CameraControllerStatic.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
 
 #include "game/skater/RiderTestWorld.h"
@@ -390,6 +394,73 @@ TEST_F(CameraRig, FollowModeKeepsTheOffsetToTheRider) {
         ASSERT_EQ(rider->state, State::Grounded);
         EXPECT_GT(glm::length(rider->transform().position() - start), 1.0f); // it did roll
         EXPECT_GT(std::abs(rider->transform().position().x - start.x), 0.5f);
+    }
+}
+
+// Keeping clear: the rider frozen in the air at the origin (its body point 0.9 m up), the camera at
+// rest 15.5 m from it, up and behind.
+class CameraRigClearance : public CameraRig {
+protected:
+    static glm::vec3 Direction(glm::vec3 from, glm::vec3 to) { return glm::normalize(to - from); }
+    // The park's solid layers (the rider's own body is on others).
+    static LayerMask Solid() { return LayerMask::GetMask({"Skate", "Unskatable", "Crash", "GrindSpline"}); }
+    static bool FreeLine(glm::vec3 from, glm::vec3 to) {
+        RaycastHit hit;
+        return !Physics::Raycast(from, to - from, hit, glm::length(to - from), Solid());
+    }
+};
+
+// A wall across the view pulls the camera in front of it along the line to the rider, so the rider
+// stays where it was in the picture; with the wall gone the camera eases back out to rest, no faster
+// than clearanceReturnSpeed, and ends exactly there (the pull never leaks into the rig's own motions).
+TEST_F(CameraRigClearance, WallAcrossTheViewPullsTheCameraInAndItEasesBackOut) {
+    Rig rig;
+    PMC* rider = StillInTheAir(rig);
+    const glm::vec3 point = rig.controller->RiderPoint(rider->transform());
+    const glm::vec3 rest = rig.camera->position();
+    BoxCollider* wall = Box("Wall", "Unskatable", {0, 4, -7}, {10, 10, 0.5f});
+
+    Run(1);
+    const glm::vec3 pulled = rig.camera->position();
+    EXPECT_GT(pulled.z, -6.75f + rig.controller->clearanceMargin - kNear) << "in front of the wall";
+    ExpectNear(Direction(pulled, point), Direction(rest, point), kNear); // the same place in the picture
+    EXPECT_TRUE(FreeLine(pulled, point));
+    Run(3);
+    ExpectNear(rig.camera->position(), pulled, kNear); // held while the wall stands
+
+    Destroy(&wall->gameObject());
+    float previous = glm::length(pulled - point);
+    const float step = rig.controller->clearanceReturnSpeed * static_cast<float>(kFrame);
+    for (int frame = 0; frame < 60 && glm::length(rig.camera->position() - rest) > kNear; ++frame) {
+        Run(1);
+        const float now = glm::length(rig.camera->position() - point);
+        EXPECT_LE(now - previous, step + kNear);
+        previous = now;
+    }
+    ExpectAtRest(rig);
+}
+
+// A deck over the camera (the line to the rider passing under it) pulls the camera out from under it;
+// with keepClear off the camera stays where the rig puts it.
+TEST_F(CameraRigClearance, NoSurfaceIsLeftOverTheCamera) {
+    for (const bool keepClear : {true, false}) {
+        SCOPED_TRACE(keepClear);
+        NewWorld();
+        Rig rig;
+        PMC* rider = StillInTheAir(rig);
+        rig.controller->keepClear = keepClear;
+        const glm::vec3 point = rig.controller->RiderPoint(rider->transform());
+        Box("Deck", "Skate", {0, 9, -14}, {4, 0.5f, 4});
+        Run(1);
+        const glm::vec3 camera = rig.camera->position();
+        RaycastHit hit;
+        EXPECT_EQ(Physics::Raycast(camera, kUp, hit, 50.0f, Solid()), !keepClear);
+        if (keepClear) {
+            EXPECT_GT(camera.z, -12.0f); // out past the deck's edge
+            EXPECT_TRUE(FreeLine(camera, point));
+        } else {
+            ExpectAtRest(rig);
+        }
     }
 }
 
