@@ -59,18 +59,19 @@ json.dump(scene, open(target, "w"), indent=1)
 EOF
 
 AIRS=content/scripts/park_halfpipe_airs.json
-X Park --input $AIRS --screenshot-at "200:$OUT/spin.png" --screenshot-at "290:$OUT/landing_low.png"
+X Park --input $AIRS --screenshot-at "200:$OUT/spin.png" --screenshot-at "290:$OUT/landing_low.png" --frames 291
 X "$WORK/Park_mega.json" --input content/scripts/mega_jump.json --screenshot-at "200:$OUT/grab.png" \
-  --screenshot-at "248:$OUT/mega_landing.png"
+  --screenshot-at "248:$OUT/mega_landing.png" --frames 249
 X Park --input content/scripts/park_coping_grind.json --screenshot-at "140:$OUT/coping_grind.png" \
-  --screenshot-at "175:$OUT/crash_board.png"
-X rail --input tools/traces/ride_rail_grind.json --screenshot-at "110:$OUT/rail_grind.png"
+  --screenshot-at "175:$OUT/crash_board.png" --frames 176
+X rail --input tools/traces/ride_rail_grind.json --screenshot-at "110:$OUT/rail_grind.png" --frames 111
 X Park --input content/scripts/park_crash.json --screenshot-at "330:$OUT/ragdoll.png" \
-  --screenshot-at "480:$OUT/respawn.png"
-W 800x600 Park --input $AIRS --screenshot-at "285:$OUT/verdict_800x600.png"
-W 2560x1080 Park --input $AIRS --screenshot-at "285:$OUT/verdict_2560x1080.png"
+  --screenshot-at "480:$OUT/respawn.png" --frames 481
+W 800x600 Park --input $AIRS --screenshot-at "285:$OUT/verdict_800x600.png" --frames 286
+W 2560x1080 Park --input $AIRS --screenshot-at "285:$OUT/verdict_2560x1080.png" --frames 286
 W 2560x1080 Park --touch --frames 30 --screenshot "$OUT/touch_2560x1080.png"
 W 1080x1920 Park --touch --frames 30 --screenshot "$OUT/touch_1080x1920.png"
-X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at "200:$OUT/halfpipe_air.png"
-X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png"
+X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at "200:$OUT/halfpipe_air.png" \
+  --frames 201
+X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png" --frames 291
 ls -1 "$OUT"
