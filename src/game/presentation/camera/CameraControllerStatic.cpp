@@ -168,6 +168,11 @@ void CameraControllerStatic::TakeOffClearance() {
     clearanceOffset_ = glm::vec3(0.0f);
 }
 
+void CameraControllerStatic::OnDisable() {
+    TakeOffClearance();
+    pull_ = 0.0f;
+}
+
 LayerMask CameraControllerStatic::ClearanceMask() const {
     if (clearanceLayers.value != 0) return clearanceLayers;
     return LayerMask::GetMask({"Skate", "Unskatable", "Crash", "GrindSpline"});

@@ -80,6 +80,8 @@ public:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    // A rig switched off leaves the camera where its own motions put it.
+    void OnDisable() override;
 
     // The point of the rider's body that the camera keeps in view: `riderPointHeight` along its up.
     glm::vec3 RiderPoint(const Transform& rider) const;
