@@ -7,7 +7,7 @@
 #   spin.png              "Park": mid-air in that 540, the spin burst round the rider (frame 200)
 #   grab.png              "Park", mega ramp: a nosegrab over the gap, the kicker and the landing below
 #                         (content/scripts/mega_jump.json from the roll-in's deck, frame 200; the scene is
-#                         Park with the rider and the camera rig moved together to the roll-in, see below)
+#                         Park with the rider and the camera rig moved together to the roll-in, PARK_AT)
 #   mega_landing.png      the same ride, 6 frames after touching down on the landing (frame 248)
 #   coping_grind.png      "Park": a grind along the halfpipe's far coping (content/scripts/park_coping_grind.json,
 #                         grinding from 122 to 154; frame 140)
@@ -23,6 +23,8 @@
 #                         "Park" with --touch: the steering stick and the pump button, 21:9 and portrait
 #   halfpipe.png, halfpipe_air.png   "halfpipe": the same halfpipe ride, riding (frame 100) and in the 540 (200)
 #   bowl.png, bowl_wall.png          "bowl": the same ride round the bowl (frames 120 and 290)
+#   park_bowl_air.png     "Park" from the bowl's deck: that ride out of Park's bowl, in the air (frame 150)
+#   park_north.png        "Park" from the north quarter pipe's deck, rolling away from it (frame 60)
 #
 #   tools/screenshots.sh [OUT_DIR] [BUILD_DIR]     (defaults: screenshots, build)
 set -euo pipefail
@@ -43,20 +45,27 @@ W() {
 }
 X() { W 1280x720 "$@"; }
 
-# "Park" with its rider and camera rig moved together to the mega ramp's roll-in deck: the rig keeps
-# the offset to the rider it is given in the scene, so the ride starts there as it would in Park.
-python3 - content/scenes/Park.json "$WORK/Park_mega.json" 34 7 -42.3 <<'EOF'
+# "Park" with its rider and camera rig moved together to another start (x y z, yaw in degrees): the
+# rig keeps the offset to the rider it is given in the scene, so the ride starts there as it would in
+# Park. Writes WORK/Park_NAME.json: PARK_AT NAME x y z yaw
+PARK_AT() {
+    python3 - content/scenes/Park.json "$WORK/Park_$1.json" "${@:2}" <<'EOF'
 import json, sys
 source, target = sys.argv[1], sys.argv[2]
-start = [float(v) for v in sys.argv[3:6]]
+x, y, z, yaw = (float(v) for v in sys.argv[3:7])
 scene = json.load(open(source))
 rider = next(o for o in scene["objects"] if o.get("name") == "Rider")
-shift = [start[i] - rider["position"][i] for i in range(3)]
+shift = [x - rider["position"][0], y - rider["position"][1], z - rider["position"][2]]
 for o in scene["objects"]:
     if o.get("name") in ("Rider", "Camera Rig"):
         o["position"] = [o["position"][i] + shift[i] for i in range(3)]
+rider["euler"] = [0, yaw, 0]
 json.dump(scene, open(target, "w"), indent=1)
 EOF
+}
+PARK_AT mega 34 7 -42.3 0    # the mega ramp's roll-in deck
+PARK_AT bowl -5 0 22.1 0     # the bowl's deck, facing in
+PARK_AT north 20 2 40.75 180 # the north quarter pipe's deck, facing in
 
 AIRS=content/scripts/park_halfpipe_airs.json
 X Park --input $AIRS --screenshot-at "200:$OUT/spin.png" --screenshot-at "290:$OUT/landing_low.png" --frames 291
@@ -73,5 +82,7 @@ W 2560x1080 Park --touch --frames 30 --screenshot "$OUT/touch_2560x1080.png"
 W 1080x1920 Park --touch --frames 30 --screenshot "$OUT/touch_1080x1920.png"
 X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at "200:$OUT/halfpipe_air.png" \
   --frames 201
+X "$WORK/Park_bowl.json" --input $AIRS --screenshot-at "150:$OUT/park_bowl_air.png" --frames 151
+X "$WORK/Park_north.json" --input $AIRS --screenshot-at "60:$OUT/park_north.png" --frames 61
 X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png" --frames 291
 ls -1 "$OUT"
