@@ -1,6 +1,7 @@
 #include "game/presentation/crash/CrashHandler.h"
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
@@ -66,6 +67,8 @@ void CrashHandler::Crash(glm::vec3 velocity) {
             spin *= std::max(boardSpinLimit, 0.0f) / rate;
         body->isKinematic = false;
         body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+        // Riding, the board has no collider in the world; from now on it meets the park.
+        if (Collider* shape = body->gameObject().GetComponent<Collider>()) shape->SetEnabled(true);
         body->SetVelocity(velocity);
         body->SetAngularVelocity(spin);
     }

@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -138,14 +139,17 @@ void Ragdoll::Build() {
         AddJoint(body->gameObject(), *b, *parent->second);
     }
     if (!board.bone.empty() && boardBody_.id().IsEmpty()) {
-        if (Rigidbody* body = MakeBoardBody(layerIndex)) {
+        if (Rigidbody* body = MakeBoardBody()) {
             boardBody_ = Ref<Rigidbody>(body);
             if (handler) handler->board = boardBody_;
         }
     }
 }
 
-Rigidbody* Ragdoll::MakeBoardBody(int layerIndex) {
+Rigidbody* Ragdoll::MakeBoardBody() {
+    const int layerIndex = LayerMask::NameToLayer(boardLayer);
+    if (layerIndex < 0)
+        Log::Warning("Ragdoll on '", gameObject().name(), "': unknown board layer '", boardLayer, "'");
     GameObject* bone = gameObject().FindChild(board.bone);
     if (!bone) {
         Log::Warning("Ragdoll on '", gameObject().name(), "': no board '", board.bone, "'");
@@ -171,6 +175,9 @@ Rigidbody* Ragdoll::MakeBoardBody(int layerIndex) {
     Bone centred = board;
     centred.center = glm::vec3(0.0f);
     AddCollider(*object, centred);
+    // Off until the crash: the ride's queries and the world around the rider meet the board no more
+    // than they did before it had a body.
+    object->GetComponent<Collider>()->SetEnabled(false);
     return body;
 }
 
@@ -200,6 +207,7 @@ KT_COMPONENT(Ragdoll) {
     t.Field("bones", &Ragdoll::bones);
     t.Field("board", &Ragdoll::board);
     t.Field("layer", &Ragdoll::layer);
+    t.Field("boardLayer", &Ragdoll::boardLayer);
     t.Field("crashHandler", &Ragdoll::crashHandler);
 }
 

@@ -15,9 +15,12 @@
 //
 // `board` gives the skateboard a body of its own, with no joint: a new child "Body" of the board's
 // object, at the board's middle (`center`, the body's centre of mass), takes over the board's parts and
-// gets the collider and the layer. The animation goes on moving the board's object and the body
-// follows it, kinematic, under the rider's feet; the body goes to the handler's `board`, which
-// releases it with the rider on a crash, and the board's parts tumble with it about its middle.
+// gets the collider (switched off until the crash) and `boardLayer` ("Board": it meets the park but
+// neither the ragdoll, which would press it through a ramp's surface, nor the rider's capsule or the
+// trigger volumes). The animation goes on
+// moving the board's object and the body follows it, kinematic, under the rider's feet; the body goes to the
+// handler's `board`, which releases it with the rider on a crash, and the board's parts tumble with it about
+// its middle.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -64,8 +67,9 @@ public:
     // middle in that object's space, where its body goes; `parent` and the joint fields are not read.
     Bone board;
     static constexpr const char* kBoardBodyName = "Body";
-    std::string layer = "Ragdoll";  // the layer the bone objects move to
-    Ref<CrashHandler> crashHandler; // empty: the CrashHandler on this object
+    std::string layer = "Ragdoll";    // the layer the bone objects move to
+    std::string boardLayer = "Board"; // the layer of the board's body
+    Ref<CrashHandler> crashHandler;   // empty: the CrashHandler on this object
 
     // The bodies built, in the order of `bones` (bones skipped for bad data have none).
     const std::vector<Ref<Rigidbody>>& bodies() const { return bodies_; }
@@ -88,7 +92,7 @@ private:
     Rigidbody* MakeBody(const Bone& b, int layerIndex);
     // The board's body object under the `board` bone, as the header says; nullptr (logged) when there
     // is no such bone or it has a body already.
-    Rigidbody* MakeBoardBody(int layerIndex);
+    Rigidbody* MakeBoardBody();
 };
 
 } // namespace kt
