@@ -8,9 +8,9 @@
 // into the rest pose captured from data. There is no way back: a respawn makes a new rider.
 //
 // The skateboard (`board`, also filled by the `Ragdoll`) is frozen and released with the ragdoll, but
-// whole, its collider switched on: it leaves with the full crash velocity and keeps the spin it had under the
-// rider's feet (at most `boardSpinLimit`), so that it flies off with the rider instead of hanging where the
-// crash happened. It stays a part of the rider, and goes with it on a respawn.
+// whole, with its collider switched on: it leaves with the full crash velocity and keeps the spin it
+// had under the rider's feet (at most `boardSpinLimit`), so that it flies off with the rider instead
+// of hanging where the crash happened. It stays a part of the rider and goes with it on a respawn.
 #pragma once
 
 #include "engine/core/Component.h"

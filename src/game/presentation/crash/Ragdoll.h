@@ -13,14 +13,13 @@
 // the bones are in then. A bone path that names no object, a bone given twice or a parent that is no
 // bone of the list is logged and skipped: the rest of the ragdoll is still built.
 //
-// `board` gives the skateboard a body of its own, with no joint: a new child "Body" of the board's
-// object, at the board's middle (`center`, the body's centre of mass), takes over the board's parts and
-// gets the collider (switched off until the crash) and `boardLayer` ("Board": it meets the park but
-// neither the ragdoll, which would press it through a ramp's surface, nor the rider's capsule or the
-// trigger volumes). The animation goes on
-// moving the board's object and the body follows it, kinematic, under the rider's feet; the body goes to the
-// handler's `board`, which releases it with the rider on a crash, and the board's parts tumble with it about
-// its middle.
+// `board` gives the skateboard a body of its own, with no joint. A new child "Body" of the board's
+// object, at the board's middle (`center`, the body's centre of mass), takes over the board's parts
+// and gets the collider, switched off until the crash, and the layer `boardLayer` ("Board", which
+// meets the park but neither the ragdoll, whose weight would press the board through a ramp, nor the
+// rider's capsule nor the trigger volumes). The animation goes on moving the board's object, and the
+// body follows it, kinematic, under the rider's feet. The body goes to the handler's `board`, which
+// releases it on a crash; the board's parts then tumble with it about its middle.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -76,8 +75,8 @@ public:
     // The board's body; empty until built, or when there is no board.
     const Ref<Rigidbody>& boardBody() const { return boardBody_; }
 
-    // Builds the bones of `bones` (and the `board`) that have no body yet. Awake does this; code that adds a
-    // Ragdoll (which wakes at once) sets `bones` and then calls Build.
+    // Builds the bones of `bones` (and the `board`) that have no body yet. Awake does this; code that
+    // adds a Ragdoll (which wakes at once) sets `bones` and then calls Build.
     void Build();
 
     void Awake() override { Build(); }
