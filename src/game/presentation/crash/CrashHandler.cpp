@@ -1,12 +1,18 @@
 #include "game/presentation/crash/CrashHandler.h"
 
+#include "engine/core/EngineContext.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -33,7 +39,59 @@ void Freeze(Rigidbody& body) {
     body.isKinematic = true;
 }
 
+// The layers that bodies on `layer` collide with.
+LayerMask MetBy(int layer) {
+    const PhysicsSettings& settings = EngineContext::Current().Service<PhysicsWorld>().settings();
+    LayerMask mask;
+    for (int other = 0; other < 32; ++other)
+        if (settings.CollisionsMeet(layer, other)) mask.value |= 1u << other;
+    return mask;
+}
+
+// Whether `shape`, placed at `center` turned by `rotation`, is more than kSkin deep in anything on
+// `mask`. A box or a capsule is tested as its box, a sphere as itself.
+bool IsSunk(const ColliderShape& shape, glm::vec3 center, glm::quat rotation, LayerMask mask) {
+    constexpr float kSkin = 0.02f; // m: lying on a surface is not being in it
+    glm::vec3 half(0.0f);
+    switch (shape.kind) {
+    case ColliderShape::Kind::Box: half = 0.5f * shape.size; break;
+    case ColliderShape::Kind::Sphere:
+        return !Physics::OverlapSphere(center, std::max(shape.radius - kSkin, 0.0f), mask).empty();
+    case ColliderShape::Kind::Capsule:
+        half = glm::vec3(shape.radius);
+        if (shape.direction >= 0 && shape.direction < 3) half[shape.direction] = 0.5f * shape.height;
+        break;
+    default: return false;
+    }
+    return !Physics::OverlapBox(center, glm::max(half - kSkin, glm::vec3(0.0f)), rotation, mask).empty();
+}
+
 } // namespace
+
+// A crash often comes at the moment the rider meets a surface with the board turned into it. Released
+// there, a board sunk into a ramp or the ground would be pushed out through the far side of the
+// surface and fall out of the world, so it is first moved back the way the rider came (or up, if the
+// rider was nearly still), 5 cm at a time up to 1 m, until it is clear; one that is never clear stays.
+void CrashHandler::FreeBoard(Rigidbody& body, glm::vec3 velocity) {
+    const Collider* collider = body.gameObject().GetComponent<Collider>();
+    if (!collider) return;
+    const ColliderShape shape = collider->shape();
+    Transform& t = body.transform();
+    const glm::quat rotation = t.rotation();
+    const LayerMask mask = MetBy(body.gameObject().layer());
+    const glm::vec3 start = t.TransformPoint(shape.center);
+    if (!IsSunk(shape, start, rotation, mask)) return;
+    constexpr float kStep = 0.05f, kFarthest = 1.0f; // m
+    const float speed = glm::length(velocity);
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    for (const glm::vec3 away : {speed > 0.5f ? -velocity / speed : up, up}) {
+        for (float d = kStep; d <= kFarthest + 1e-4f; d += kStep) {
+            if (IsSunk(shape, start + away * d, rotation, mask)) continue;
+            t.SetPosition(t.position() + away * d);
+            return;
+        }
+    }
+}
 
 void CrashHandler::OnEnable() {
     for (const Ref<Rigidbody>& ref : rbs)
@@ -65,6 +123,7 @@ void CrashHandler::Crash(glm::vec3 velocity) {
             spin = glm::vec3(0.0f);
         else if (rate > boardSpinLimit)
             spin *= std::max(boardSpinLimit, 0.0f) / rate;
+        FreeBoard(*body, velocity);
         body->isKinematic = false;
         body->collisionDetectionMode = CollisionDetectionMode::Continuous;
         // Riding, the board has no collider in the world; from now on it meets the park.

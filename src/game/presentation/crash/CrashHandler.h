@@ -10,7 +10,8 @@
 // The skateboard (`board`, also filled by the `Ragdoll`) is frozen and released with the ragdoll, but
 // whole, with its collider switched on: it leaves with the full crash velocity and keeps the spin it
 // had under the rider's feet (at most `boardSpinLimit`), so that it flies off with the rider instead
-// of hanging where the crash happened. It stays a part of the rider and goes with it on a respawn.
+// of hanging where the crash happened. A board sunk into a surface at the crash is moved clear of it
+// first. It stays a part of the rider and goes with it on a respawn.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -52,6 +53,10 @@ public:
 
     void OnValidate() override;
     void OnEnable() override;
+
+private:
+    // Moves the board out of the surface it is sunk in, before its release.
+    void FreeBoard(Rigidbody& body, glm::vec3 velocity);
 };
 
 } // namespace kt

@@ -78,6 +78,40 @@ TEST_F(CrashBoard, LeavesWithTheCrashVelocityAndItsSpinAndLandsOnTheGround) {
     }
 }
 
+// A crash as the rider meets the ground nose first, a little into it, the board turned into it:
+// released where it was, its middle under the ground's surface, the board would be pushed out through
+// the underside and fall out of the world. It is moved back clear of the ground first, and comes to
+// rest on top of it. A board that lies on the ground (a crash on the flat) is released where it is.
+TEST_F(CrashBoard, ASunkBoardIsFreedOntoTheSurfaceItWasIn) {
+    struct Case {
+        float pitch;        // degrees, nose down
+        float height;       // m, of the rider's feet
+        glm::vec3 velocity; // m/s at the crash
+        bool moved;         // before the release
+    };
+    for (const Case& c : {Case{50.0f, -0.12f, {0, -5, 3}, true}, Case{50.0f, -0.12f, {0, 0, 0}, true},
+                          Case{0.0f, 0.0f, {0, 0, 3}, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "pitch " << c.pitch << ", velocity " << c.velocity.y << " " << c.velocity.z);
+        NewCrashWorld();
+        Plane();
+        const glm::quat noseDown = glm::angleAxis(c.pitch * kDeg2Rad, glm::vec3(1, 0, 0));
+        GameObject* object = Instantiate(TemplateRef{"rider"}, {0, c.height, 0}, noseDown);
+        ASSERT_NE(object, nullptr);
+        Rigidbody* board = BoardOf(*object->GetComponent<PMC>());
+        ASSERT_NE(board, nullptr);
+        Steps(2);
+        const glm::vec3 before = board->transform().position();
+        object->GetComponent<CrashHandler>()->Crash(c.velocity);
+        EXPECT_EQ(glm::distance(board->transform().position(), before) > 0.01f, c.moved);
+        Steps(150);
+        const glm::vec3 rest = board->transform().position();
+        EXPECT_GT(rest.y, 0.06f); // on the plane, not in it or under it
+        EXPECT_LT(rest.y, 0.12f);
+        EXPECT_LT(glm::length(board->velocity()), 0.05f);
+    }
+}
+
 // The whole ride that crashes on "Park" (a grab held into a landing by the coping), three times in a
 // row: each time the board leaves the crash point with the rider and comes to rest on the ramp or the
 // flat, neither below the surface nor above it; the respawn brings a fresh rider whose board is back
