@@ -337,7 +337,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         // Kept while out of the world, and handed back on return.
         if (!rb.velocityPending_) rb.velocity_ = ToGlm(b->body->getLinearVelocity());
         rb.velocityPending_ = false;
-        rb.angularVelocityRadians_ = ToGlm(b->body->getAngularVelocity());
+        if (!rb.angularVelocityPending_) rb.angularVelocityRadians_ = ToGlm(b->body->getAngularVelocity());
+        rb.angularVelocityPending_ = false;
     }
     rb.world_ = nullptr;
     rb.record_ = nullptr;
@@ -851,8 +852,11 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
         body.setMassProps(p.mass, inertia);
         body.setCollisionFlags(flags);
         if (b.rigidbody->velocityPending_) body.setLinearVelocity(ToBt(b.rigidbody->velocity_));
+        if (b.rigidbody->angularVelocityPending_)
+            body.setAngularVelocity(ToBt(b.rigidbody->angularVelocityRadians_));
     }
     b.rigidbody->velocityPending_ = false;
+    b.rigidbody->angularVelocityPending_ = false;
     body.updateInertiaTensor();
     body.setDamping(DampingFor(p.drag, lastStep), DampingFor(p.angularDrag, lastStep));
     if (p.useGravity) {

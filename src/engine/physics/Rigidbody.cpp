@@ -39,7 +39,9 @@ void Rigidbody::SetVelocity(glm::vec3 velocity) {
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-    return (body_ ? ToGlm(body_->getAngularVelocity()) : angularVelocityRadians_) * kRad2Deg;
+    return (body_ && !angularVelocityPending_ ? ToGlm(body_->getAngularVelocity())
+                                              : angularVelocityRadians_) *
+           kRad2Deg;
 }
 
 void Rigidbody::SetAngularVelocity(glm::vec3 degreesPerSecond) {
@@ -49,6 +51,10 @@ void Rigidbody::SetAngularVelocity(glm::vec3 degreesPerSecond) {
     } else if (!body_->isKinematicObject()) {
         body_->setAngularVelocity(ToBt(radians));
         body_->activate(true);
+    } else if (!isKinematic) {
+        // Made dynamic this step: held like the velocity in SetVelocity.
+        angularVelocityRadians_ = radians;
+        angularVelocityPending_ = true;
     }
 }
 

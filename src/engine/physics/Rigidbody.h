@@ -8,8 +8,8 @@
 // (mesh colliders excepted).
 //
 // The body joins the physics world in OnEnable and leaves it in OnDisable (its velocity is kept
-// while it is out). Field changes take effect at the next physics step; a velocity set on a kinematic
-// body just switched to dynamic is held and given to it when the switch takes effect.
+// while it is out). Field changes take effect at the next physics step; a velocity or angular velocity
+// set on a kinematic body just switched to dynamic is held and given to it when the switch takes effect.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -62,6 +62,8 @@ private:
     glm::vec3 angularVelocityRadians_{0.0f};
     // `velocity_` waits for the body's switch from kinematic to dynamic (SetVelocity in between).
     bool velocityPending_ = false;
+    // The same for `angularVelocityRadians_` (SetAngularVelocity in between).
+    bool angularVelocityPending_ = false;
 };
 
 } // namespace kt

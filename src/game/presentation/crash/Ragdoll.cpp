@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -76,12 +77,33 @@ void AddJoint(GameObject& object, const Ragdoll::Bone& b, Rigidbody& parent) {
 
 } // namespace
 
+Rigidbody* Ragdoll::MakeBody(const Bone& b, int layerIndex) {
+    GameObject* object = gameObject().FindChild(b.bone);
+    if (!object) {
+        Log::Warning("Ragdoll on '", gameObject().name(), "': no bone '", b.bone, "'");
+        return nullptr;
+    }
+    if (object->GetComponent<Rigidbody>()) {
+        Log::Warning("Ragdoll on '", gameObject().name(), "': bone '", b.bone, "' already has a body");
+        return nullptr;
+    }
+    if (layerIndex >= 0) object->SetLayer(layerIndex);
+    // A body is built into the simulation at the next step, from its fields as they are then: it
+    // never takes a step as a free body.
+    auto* body = object->AddComponent<Rigidbody>();
+    body->mass = b.mass;
+    body->isKinematic = true;
+    body->collisionDetectionMode = CollisionDetectionMode::Discrete;
+    AddCollider(*object, b);
+    return body;
+}
+
 void Ragdoll::Build() {
     const int layerIndex = LayerMask::NameToLayer(layer);
     if (layerIndex < 0) Log::Warning("Ragdoll on '", gameObject().name(), "': unknown layer '", layer, "'");
     CrashHandler* handler =
         crashHandler.id().IsEmpty() ? gameObject().GetComponent<CrashHandler>() : crashHandler.Get();
-    if (!handler && !bones.empty())
+    if (!handler && (!bones.empty() || !board.bone.empty()))
         Log::Warning("Ragdoll on '", gameObject().name(), "': no CrashHandler to release its bodies");
 
     // Bodies first, joints after, so that a parent may be listed after its child.
@@ -98,23 +120,8 @@ void Ragdoll::Build() {
                 Log::Warning("Ragdoll on '", gameObject().name(), "': bone '", b.bone, "' is listed twice");
             continue;
         }
-        GameObject* object = gameObject().FindChild(b.bone);
-        if (!object) {
-            Log::Warning("Ragdoll on '", gameObject().name(), "': no bone '", b.bone, "'");
-            continue;
-        }
-        if (object->GetComponent<Rigidbody>()) {
-            Log::Warning("Ragdoll on '", gameObject().name(), "': bone '", b.bone, "' already has a body");
-            continue;
-        }
-        if (layerIndex >= 0) object->SetLayer(layerIndex);
-        // A body is built into the simulation at the next step, from its fields as they are then: it
-        // never takes a step as a free body.
-        auto* body = object->AddComponent<Rigidbody>();
-        body->mass = b.mass;
-        body->isKinematic = true;
-        body->collisionDetectionMode = CollisionDetectionMode::Discrete;
-        AddCollider(*object, b);
+        Rigidbody* body = MakeBody(b, layerIndex);
+        if (!body) continue;
         byPath[b.bone] = body;
         made.emplace_back(&b, body);
         bodies_.emplace_back(body);
@@ -131,6 +138,47 @@ void Ragdoll::Build() {
         }
         AddJoint(body->gameObject(), *b, *parent->second);
     }
+    if (!board.bone.empty() && boardBody_.id().IsEmpty()) {
+        if (Rigidbody* body = MakeBoardBody()) {
+            boardBody_ = Ref<Rigidbody>(body);
+            if (handler) handler->board = boardBody_;
+        }
+    }
+}
+
+Rigidbody* Ragdoll::MakeBoardBody() {
+    const int layerIndex = LayerMask::NameToLayer(boardLayer);
+    if (layerIndex < 0)
+        Log::Warning("Ragdoll on '", gameObject().name(), "': unknown board layer '", boardLayer, "'");
+    GameObject* bone = gameObject().FindChild(board.bone);
+    if (!bone) {
+        Log::Warning("Ragdoll on '", gameObject().name(), "': no board '", board.bone, "'");
+        return nullptr;
+    }
+    if (bone->GetComponent<Rigidbody>() || bone->FindChild(kBoardBodyName)) {
+        Log::Warning("Ragdoll on '", gameObject().name(), "': board '", board.bone, "' already has a body");
+        return nullptr;
+    }
+    // The body's object is its centre of mass, so it goes where the board's middle is, and carries
+    // what the board carried. The animation still moves the board's own object, and the body with it.
+    GameObject* object = GameObject::Create(kBoardBodyName);
+    object->transform().SetParent(&bone->transform(), false);
+    object->transform().SetLocalPosition(board.center);
+    const std::vector<Transform*> parts = bone->transform().children();
+    for (Transform* part : parts)
+        if (part != &object->transform()) part->SetParent(&object->transform(), true);
+    if (layerIndex >= 0) object->SetLayer(layerIndex);
+    auto* body = object->AddComponent<Rigidbody>();
+    body->mass = board.mass;
+    body->isKinematic = true;
+    body->collisionDetectionMode = CollisionDetectionMode::Discrete;
+    Bone centred = board;
+    centred.center = glm::vec3(0.0f);
+    AddCollider(*object, centred);
+    // Off until the crash: the ride's queries and the world around the rider meet the board no more
+    // than they did before it had a body.
+    object->GetComponent<Collider>()->SetEnabled(false);
+    return body;
 }
 
 KT_ENUM(Ragdoll::Shape, {"Capsule", 0}, {"Box", 1}, {"Sphere", 2})
@@ -157,7 +205,9 @@ KT_RECORD(Ragdoll::Bone) {
 
 KT_COMPONENT(Ragdoll) {
     t.Field("bones", &Ragdoll::bones);
+    t.Field("board", &Ragdoll::board);
     t.Field("layer", &Ragdoll::layer);
+    t.Field("boardLayer", &Ragdoll::boardLayer);
     t.Field("crashHandler", &Ragdoll::crashHandler);
 }
 

@@ -12,6 +12,14 @@
 // this object when `crashHandler` is empty). Joints are made at the first physics step, from the pose
 // the bones are in then. A bone path that names no object, a bone given twice or a parent that is no
 // bone of the list is logged and skipped: the rest of the ragdoll is still built.
+//
+// `board` gives the skateboard a body of its own, with no joint. A new child "Body" of the board's
+// object, at the board's middle (`center`, the body's centre of mass), takes over the board's parts
+// and gets the collider, switched off until the crash, and the layer `boardLayer` ("Board", which
+// meets the park but neither the ragdoll, whose weight would press the board through a ramp, nor the
+// rider's capsule nor the trigger volumes). The animation goes on moving the board's object, and the
+// body follows it, kinematic, under the rider's feet. The body goes to the handler's `board`, which
+// releases it on a crash; the board's parts then tumble with it about its middle.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -54,14 +62,21 @@ public:
     };
 
     std::vector<Bone> bones;
-    std::string layer = "Ragdoll";  // the layer the bone objects move to
-    Ref<CrashHandler> crashHandler; // empty: the CrashHandler on this object
+    // The skateboard: `bone` is its object's path ("Model/Board"), empty for none; `center` is its
+    // middle in that object's space, where its body goes; `parent` and the joint fields are not read.
+    Bone board;
+    static constexpr const char* kBoardBodyName = "Body";
+    std::string layer = "Ragdoll";    // the layer the bone objects move to
+    std::string boardLayer = "Board"; // the layer of the board's body
+    Ref<CrashHandler> crashHandler;   // empty: the CrashHandler on this object
 
     // The bodies built, in the order of `bones` (bones skipped for bad data have none).
     const std::vector<Ref<Rigidbody>>& bodies() const { return bodies_; }
+    // The board's body; empty until built, or when there is no board.
+    const Ref<Rigidbody>& boardBody() const { return boardBody_; }
 
-    // Builds the bones of `bones` that have no body yet. Awake does this; code that adds a Ragdoll
-    // (which wakes at once) sets `bones` and then calls Build.
+    // Builds the bones of `bones` (and the `board`) that have no body yet. Awake does this; code that
+    // adds a Ragdoll (which wakes at once) sets `bones` and then calls Build.
     void Build();
 
     void Awake() override { Build(); }
@@ -69,6 +84,14 @@ public:
 private:
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<std::string> builtPaths_; // in the order of bodies_
+    Ref<Rigidbody> boardBody_;
+
+    // A kinematic body with the collider of `b` on the object at `b.bone`; nullptr (logged) when there
+    // is no such object or it has a body already.
+    Rigidbody* MakeBody(const Bone& b, int layerIndex);
+    // The board's body object under the `board` bone, as the header says; nullptr (logged) when there
+    // is no such bone or it has a body already.
+    Rigidbody* MakeBoardBody();
 };
 
 } // namespace kt
