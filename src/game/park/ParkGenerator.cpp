@@ -54,6 +54,11 @@ std::string Label(const ParkPiece& piece, size_t index) {
 
 } // namespace
 
+glm::vec3 ParkGenerator::CopingUp(glm::vec3 inward) {
+    const float lean = kCopingLean * kDeg2Rad;
+    return std::cos(lean) * kUp + std::sin(lean) * inward;
+}
+
 Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description, const ParkDetail& detail) {
     if (Status valid = description.Validate(); !valid) return valid.error();
     ParkGeometry geometry;

@@ -12,6 +12,7 @@
 //
 // Copings are steel pipes of kCopingRadius along the lip, standing kCopingRise above the deck, their
 // grind edge along the top of the pipe; rails and ledge edges follow the same rule with their radius.
+// A rail's or a ledge edge's up is world up; a coping's leans a little towards its ramp (kCopingLean).
 #pragma once
 
 #include "engine/core/Result.h"
@@ -40,6 +41,13 @@ public:
     static constexpr float kRunUp = 5.0f;          // m, before a rail or ledge to the start
     static constexpr float kPostRadius = 0.02f;    // m
     static constexpr float kMaxPostSpacing = 2.5f; // m between a rail's posts
+    // Degrees a coping's up leans from world up towards the ramp it tops. A grinder's pose follows the
+    // up, so it stays small (a skater grinds upright, body over the pipe); it must not be zero, since a
+    // flight the coping guides takes the up's level part as the way back into the ramp.
+    static constexpr float kCopingLean = 8.0f;
+
+    // The up of a coping whose ramp lies towards the level direction `inward` (unit, y 0).
+    static glm::vec3 CopingUp(glm::vec3 inward);
 
     // Checks the description (ParkDescription::Validate) and makes its geometry. Every detail gives
     // the same surfaces and edges, in the same order, with the same names.

@@ -20,12 +20,11 @@ float LipAngle(float radius, float height) {
     return std::acos(std::clamp((radius - height) / radius, 0.0f, 1.0f)) * kRad2Deg;
 }
 
-// A coping across the width at the lip (z) of a deck at `height`, on a transition of `radius` that
-// rises towards the lip's side (+z for a lip at positive z); its up is the transition's normal there.
-void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height, float radius) {
+// A coping across the width at the lip (z) of a deck at `height`, on a transition that rises towards
+// the lip's side (+z for a lip at positive z); its up leans from world up towards the ramp below it.
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
     const float top = height + ParkGenerator::kCopingRise;
-    const float lipAngle = LipAngle(radius, height) * kDeg2Rad;
-    const glm::vec3 up(0.0f, std::cos(lipAngle), lipZ > 0.0f ? -std::sin(lipAngle) : std::sin(lipAngle));
+    const glm::vec3 up = ParkGenerator::CopingUp({0.0f, 0.0f, lipZ > 0.0f ? -1.0f : 1.0f});
     AddStraightEdge(parts, std::move(role), SplineType::Coping, {-0.5f * width, top, lipZ},
                     {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius, up);
 }
@@ -85,7 +84,7 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
     const float lip = profile.z();
     profile.LevelTo(lip + piece.deck);
     Extrude(profile, piece.width, parts);
-    AddCoping(parts, "Coping", piece.width, lip, piece.height, piece.radius);
+    AddCoping(parts, "Coping", piece.width, lip, piece.height);
     parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
 
@@ -100,8 +99,8 @@ void Make(const HalfPipePiece& piece, PieceParts& parts) {
     const float frontLip = profile.z();
     profile.LevelTo(frontLip + piece.deck);
     Extrude(profile, piece.width, parts);
-    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height, piece.radius);
-    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height, piece.radius);
+    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height);
+    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height);
     parts.starts.push_back({{0.0f, piece.height, -lip - ParkGenerator::kStartBehindLip}, 0.0f});
     parts.starts.push_back({{0.0f, piece.height, frontLip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
@@ -145,7 +144,7 @@ void Make(const MegaRampPiece& piece, PieceParts& parts) {
     const float lip = landing.z();
     landing.LevelTo(lip + end.deck);
     Extrude(landing, piece.width, parts);
-    AddCoping(parts, "Coping", piece.width, lip, end.height, end.radius);
+    AddCoping(parts, "Coping", piece.width, lip, end.height);
 
     parts.starts.push_back({{0.0f, in.height, in.deck - ParkGenerator::kStartBehindLip}, 0.0f});
 }

@@ -46,9 +46,9 @@ struct ParkGrindEdge {
     GrindSpline::SplineType type = GrindSpline::SplineType::Coping;
     // Along the top of the metal, where a grinding board rests; a closed edge joins the last to the first.
     std::vector<glm::vec3> points;
-    // The edge's up at each point (unit), or empty for world up. A coping's up is the riding surface's
-    // normal at the lip, pointing into the ramp: a flight guided by the coping turns the board's up
-    // towards it, and a coping grind rests the board on it.
+    // The edge's up at each point (unit), or empty for world up. A coping's up leans a few degrees from
+    // world up towards its ramp: a coping grind stands the rider on the pipe along it, nearly upright,
+    // and a flight guided by the coping turns the board's up towards its level part, into the ramp.
     std::vector<glm::vec3> ups;
     bool closed = false;
     int surface = -1; // the Metal surface of the edge (its pipe), in ParkGeometry::surfaces
