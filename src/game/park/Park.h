@@ -10,6 +10,8 @@
 //     quarter pipes, half pipes, bowls and the mega ramp; Rail for rails and ledges) and a MeshCollider
 //     of the pipe, which the rider's sphere search finds and its ground probes (on Skate) do not;
 //   - "RiderStart", an empty object whose pose is the rider's start;
+//   - "Safety Net", with a SafetyNet at the geometry's net height: a rider who falls below every
+//     surface is respawned;
 //   - "Render", on the default layer, with no collider: an object per drawn part (ParkRender) with a
 //     MeshRenderer, the pieces' parts first and then the surroundings', and a ParkLod that switches
 //     the parts that have a coarse level by the camera's distance.

@@ -7,6 +7,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+
 namespace kt {
 
 namespace park_pieces {
@@ -110,6 +112,11 @@ Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description, co
         geometry.startPosition = description.start->position;
         geometry.startYaw = description.start->yaw;
     }
+    float lowest = std::min(0.0f, geometry.startPosition.y);
+    for (const ParkSurface& s : geometry.surfaces)
+        for (const glm::vec3& p : s.positions)
+            lowest = std::min(lowest, p.y);
+    geometry.netHeight = lowest - kNetBelow;
     return geometry;
 }
 

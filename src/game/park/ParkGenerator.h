@@ -41,6 +41,9 @@ public:
     static constexpr float kRunUp = 5.0f;          // m, before a rail or ledge to the start
     static constexpr float kPostRadius = 0.02f;    // m
     static constexpr float kMaxPostSpacing = 2.5f; // m between a rail's posts
+    // m from the park's lowest surface down to its last net; a rider that falls this far below every
+    // surface has left the world.
+    static constexpr float kNetBelow = 5.0f;
     // Degrees a coping's up leans from world up towards the ramp it tops. A grinder's pose follows the
     // up, so it stays small (a skater grinds upright, body over the pipe); it must not be zero, since a
     // flight the coping guides takes the up's level part as the way back into the ramp.

@@ -60,6 +60,9 @@ struct ParkGeometry {
     // Where the rider's board starts: its centre on the surface, and the heading in degrees about up.
     glm::vec3 startPosition{0.0f};
     float startYaw = 0.0f;
+    // The height of the last net under the park (ParkGenerator::kNetBelow under its lowest surface): a
+    // rider below it has left the world and is respawned.
+    float netHeight = 0.0f;
 
     size_t triangleCount() const {
         size_t count = 0;
