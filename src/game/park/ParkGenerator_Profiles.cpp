@@ -71,6 +71,8 @@ void Make(const BankPiece& piece, PieceParts& parts) {
     profile.LineTo(piece.length, top);
     profile.LevelTo(piece.length + piece.deck);
     Extrude(profile, piece.width, parts);
+    if (piece.deck >= ParkDescription::kMinDeck)
+        AddDeckRailing(parts, 0.5f * piece.width, top, piece.length + piece.deck, piece.length);
     // On a deck with room to stand, facing down the bank; else on the ground before its foot, facing it.
     if (piece.deck >= ParkDescription::kMinDeck)
         parts.starts.push_back({{0.0f, top, piece.length + ParkGenerator::kStartBehindLip}, 180.0f});
@@ -85,6 +87,7 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
     profile.LevelTo(lip + piece.deck);
     Extrude(profile, piece.width, parts);
     AddCoping(parts, "Coping", piece.width, lip, piece.height);
+    AddDeckRailing(parts, 0.5f * piece.width, piece.height, lip + piece.deck, lip);
     parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
 
@@ -101,6 +104,8 @@ void Make(const HalfPipePiece& piece, PieceParts& parts) {
     Extrude(profile, piece.width, parts);
     AddCoping(parts, "Coping Back", piece.width, -lip, piece.height);
     AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height);
+    AddDeckRailing(parts, 0.5f * piece.width, piece.height, -lip - piece.deck, -lip);
+    AddDeckRailing(parts, 0.5f * piece.width, piece.height, frontLip + piece.deck, frontLip);
     parts.starts.push_back({{0.0f, piece.height, -lip - ParkGenerator::kStartBehindLip}, 0.0f});
     parts.starts.push_back({{0.0f, piece.height, frontLip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
@@ -145,6 +150,9 @@ void Make(const MegaRampPiece& piece, PieceParts& parts) {
     landing.LevelTo(lip + end.deck);
     Extrude(landing, piece.width, parts);
     AddCoping(parts, "Coping", piece.width, lip, end.height);
+    // The start deck's back and the end deck's; the landing deck faces the gap and stays open.
+    AddDeckRailing(parts, half, in.height, 0.0f, in.deck);
+    AddDeckRailing(parts, half, end.height, lip + end.deck, lip);
 
     parts.starts.push_back({{0.0f, in.height, in.deck - ParkGenerator::kStartBehindLip}, 0.0f});
 }
