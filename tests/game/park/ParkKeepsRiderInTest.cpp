@@ -69,6 +69,11 @@ TEST(ParkGround, RollingOffADeckOrOutOfTheParkEndsOnSolidGround) {
              Case{"off the half pipe's back deck", "halfpipe", {0.0f, 2.6f, -7.0f}, {0.0f, 0.0f, -4.0f}},
              // "Park": the ground is 100 m square round the origin.
              Case{"out of the park's ground", "Park", {10.0f, 0.0f, 48.0f}, {0.0f, 0.0f, 6.0f}},
+             // "Park": the mega ramp's start deck, 7 m up, from z -45 to -42.
+             Case{"backwards off the mega ramp's start deck",
+                  "Park",
+                  {34.0f, 7.0f, -43.0f},
+                  {0.0f, 0.0f, -3.0f}},
              // "bank": its deck is 2 m deep behind a 4 m bank at z 4.
              Case{"off the bank's deck", "bank", {0.0f, 1.456f, 9.0f}, {0.0f, 0.0f, 3.0f}},
          }) {
