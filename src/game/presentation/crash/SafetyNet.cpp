@@ -37,20 +37,28 @@ void SafetyNet::Start() {
         reloader = Ref<Reloader>(scene);
         return;
     }
-    const PlayerMainController* rider = PlayerMainController::LatestInstance.Get();
-    if (!rider || playerPrefab.IsEmpty()) return;
+    needsOwn_ = true;
+    if (const PlayerMainController* rider = PlayerMainController::LatestInstance.Get())
+        MakeOwnReloader(*rider);
+}
+
+void SafetyNet::MakeOwnReloader(const PlayerMainController& rider) {
+    needsOwn_ = false;
+    if (playerPrefab.IsEmpty()) return;
     // Off, so that only the net calls it; Reset needs nothing that Start would have set.
     auto* own = gameObject().AddComponent<Reloader>();
     own->SetEnabled(false);
     own->playerPrefab = playerPrefab;
-    own->currentPlayer = Ref<GameObject>(&rider->gameObject());
-    own->spawnPostion = rider->transform().position();
-    own->spawnRotation = rider->transform().rotation();
+    own->currentPlayer = Ref<GameObject>(&rider.gameObject());
+    own->spawnPostion = rider.transform().position();
+    own->spawnRotation = rider.transform().rotation();
     reloader = Ref<Reloader>(own);
 }
 
 void SafetyNet::FixedUpdate() {
     PlayerMainController* rider = PlayerMainController::LatestInstance.Get();
+    // A rider that came after the net's first frame: its first pose is the start.
+    if (rider && needsOwn_) MakeOwnReloader(*rider);
     if (!rider || rider == respawned_.Get() || !HasFallen(*rider)) return;
     Reloader* r = reloader.Get();
     if (!r) {
@@ -59,7 +67,7 @@ void SafetyNet::FixedUpdate() {
         warned_ = true;
         return;
     }
-    Log::Info("---- Safety net: the rider fell below y = ", transform().position().y);
+    Log::Developer(LogLevel::Info, "---- Safety net: the rider fell below y = ", transform().position().y);
     respawned_ = Ref<PlayerMainController>(rider);
     r->Reset();
 }

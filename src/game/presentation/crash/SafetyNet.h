@@ -10,9 +10,9 @@
 // park it builds, a few metres below the park's lowest surface.
 //
 // A scene without a respawner of its own (a practice scene of a park, a rider and a camera) still gets
-// one for the net: before its first frame the net makes a Reloader on its own object, switched off (so
-// it reads no input: "Reset", "Pump" and "Back To Menu" stay as they were in that scene), that spawns
-// `playerPrefab` at the pose the latest rider has then.
+// one for the net: before its first frame (or at the first step that has a rider) the net makes a
+// Reloader on its own object, switched off (so it reads no input: "Reset", "Pump" and "Back To Menu"
+// stay as they were in that scene), that spawns `playerPrefab` at the pose the latest rider has then.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -38,7 +38,11 @@ public:
     bool HasFallen(const PlayerMainController& rider) const;
 
 private:
+    // Makes the switched-off respawner of a scene without one, spawning where `rider` is now.
+    void MakeOwnReloader(const PlayerMainController& rider);
+
     Ref<PlayerMainController> respawned_; // the rider the net respawned last
+    bool needsOwn_ = false;               // the scene has no respawner and the net has made none yet
     bool warned_ = false;                 // the missing respawner is logged once
 };
 
