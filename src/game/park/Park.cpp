@@ -12,6 +12,7 @@
 #include "engine/services/Log.h"
 #include "engine/spline/Spline.h"
 #include "game/park/ParkGenerator.h"
+#include "game/presentation/crash/SafetyNet.h"
 #include "game/skater/GrindSpline.h"
 
 namespace kt {
@@ -159,6 +160,9 @@ Status Park::MakeObjects() {
     start->transform().SetLocalPosition(geometry_.startPosition);
     start->transform().SetLocalRotation(AngleAxis(geometry_.startYaw, kUp));
     start_ = Ref<GameObject>(start);
+    GameObject* net = child("Safety Net", 0);
+    net->transform().SetLocalPosition({0.0f, geometry_.netHeight, 0.0f});
+    net->AddComponent<SafetyNet>();
     return Success();
 }
 

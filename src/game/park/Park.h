@@ -4,12 +4,15 @@
 // may instead be given a description with `Build`. Building makes the geometry (ParkGenerator) and
 // then, as children of this object at its origin, in the geometry's order:
 //   - per surface, an object named after it ("west Skate") with a MeshCollider on the surface's layer:
-//     Skate for skateable surfaces, Unskatable for walls, Crash for posts, cones and bins;
+//     Skate for skateable surfaces, Unskatable for walls, Crash for posts, railings, cones and bins;
+//     the last is the ground round the park, "surroundings Ground";
 //   - per grind edge, in place of its pipe's surface, an object ("west Coping") on the GrindSpline layer
 //     with a Spline along the edge (local points, roll 0, closed round a bowl), a GrindSpline (Coping for
 //     quarter pipes, half pipes, bowls and the mega ramp; Rail for rails and ledges) and a MeshCollider
 //     of the pipe, which the rider's sphere search finds and its ground probes (on Skate) do not;
 //   - "RiderStart", an empty object whose pose is the rider's start;
+//   - "Safety Net", with a SafetyNet at the geometry's net height: a rider who falls below every
+//     surface is respawned;
 //   - "Render", on the default layer, with no collider: an object per drawn part (ParkRender) with a
 //     MeshRenderer, the pieces' parts first and then the surroundings', and a ParkLod that switches
 //     the parts that have a coarse level by the camera's distance.

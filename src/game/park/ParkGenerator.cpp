@@ -5,7 +5,11 @@
 #include "game/park/ParkMesh.h"
 #include "game/park/ParkPieces.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kt {
 
@@ -33,6 +37,37 @@ void AddEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, 
     parts.edges.push_back(std::move(e));
 }
 
+void AddDeckRailing(PieceParts& parts, float halfWidth, float y, float backZ, float lipZ) {
+    using G = ParkGenerator;
+    if (y < G::kRailingAbove) return;
+    const float toLip = lipZ > backZ ? 1.0f : -1.0f;
+    const float x = halfWidth - G::kRailingInset, back = backZ + toLip * G::kRailingInset;
+    const float end = lipZ - toLip * G::kRailingClearOfLip;
+    park_mesh::MeshBuilder crash(parts.crash);
+    // Half the facets of a rail that is ground (square posts, six-sided rails): thin, seen from metres
+    // away. Coarser still at the coarse detail, so that the steel drawn from afar keeps its far level.
+    const int postSides = std::max(3, parts.detail.postSides / 2);
+    const int railSides = std::max(3, parts.detail.pipeSides / 2);
+    // A straight run from `a` to `b` on the deck's plan (x, z): its posts (leaving out the one at `a`
+    // when asked, where another run already has one) and its two rails.
+    const auto run = [&](glm::vec2 a, glm::vec2 b, bool postAtA) {
+        const int spans = std::max(1, static_cast<int>(std::ceil(glm::distance(a, b) / G::kMaxPostSpacing)));
+        for (int k = postAtA ? 0 : 1; k <= spans; ++k) {
+            const glm::vec2 p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(spans));
+            park_mesh::SweepPipe(crash, {{p.x, y, p.y}, {p.x, y + G::kRailingHeight, p.y}}, G::kRailingRadius,
+                                 postSides, false);
+        }
+        for (const float h : {0.5f * G::kRailingHeight, G::kRailingHeight})
+            park_mesh::SweepPipe(crash, {{a.x, y + h, a.y}, {b.x, y + h, b.y}}, G::kRailingRadius, railSides,
+                                 false);
+    };
+    run({-x, back}, {x, back}, true);
+    if ((end - back) * toLip > 0.3f) {
+        run({-x, back}, {-x, end}, false);
+        run({x, back}, {x, end}, false);
+    }
+}
+
 } // namespace park_pieces
 
 namespace {
@@ -52,7 +87,40 @@ std::string Label(const ParkPiece& piece, size_t index) {
     return piece.name.empty() ? PieceTypeName(piece.shape) + std::to_string(index) : piece.name;
 }
 
+// Records the ridden area and lays the ground round it: four rectangles at y = 0 from the area's
+// edge out to kGroundRound, facing up.
+void AddGroundRound(ParkGeometry& geometry) {
+    bool any = false;
+    for (const ParkSurface& s : geometry.surfaces)
+        for (const glm::vec3& p : s.positions) {
+            geometry.riddenMin = any ? glm::min(geometry.riddenMin, p) : p;
+            geometry.riddenMax = any ? glm::max(geometry.riddenMax, p) : p;
+            any = true;
+        }
+    if (!any) return;
+    const glm::vec2 lo(geometry.riddenMin.x, geometry.riddenMin.z),
+        hi(geometry.riddenMax.x, geometry.riddenMax.z);
+    const float r = ParkGenerator::kGroundRound;
+    ParkSurface ground;
+    ground.name = "surroundings Ground";
+    ground.material = ParkMaterial::Skate;
+    park_mesh::MeshBuilder mesh(ground);
+    const auto rect = [&](float x0, float z0, float x1, float z1) {
+        mesh.FlatQuad({x0, 0.0f, z0}, {x0, 0.0f, z1}, {x1, 0.0f, z1}, {x1, 0.0f, z0}, kUp);
+    };
+    rect(lo.x - r, lo.y - r, hi.x + r, lo.y); // -z side, corners included
+    rect(lo.x - r, hi.y, hi.x + r, hi.y + r); // +z side
+    rect(lo.x - r, lo.y, lo.x, hi.y);         // -x side
+    rect(hi.x, lo.y, hi.x + r, hi.y);         // +x side
+    geometry.surfaces.push_back(std::move(ground));
+}
+
 } // namespace
+
+glm::vec3 ParkGenerator::CopingUp(glm::vec3 inward) {
+    const float lean = kCopingLean * kDeg2Rad;
+    return std::cos(lean) * kUp + std::sin(lean) * inward;
+}
 
 Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description, const ParkDetail& detail) {
     if (Status valid = description.Validate(); !valid) return valid.error();
@@ -105,6 +173,12 @@ Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description, co
         geometry.startPosition = description.start->position;
         geometry.startYaw = description.start->yaw;
     }
+    AddGroundRound(geometry);
+    float lowest = std::min(0.0f, geometry.startPosition.y);
+    for (const ParkSurface& s : geometry.surfaces)
+        for (const glm::vec3& p : s.positions)
+            lowest = std::min(lowest, p.y);
+    geometry.netHeight = lowest - kNetBelow;
     return geometry;
 }
 

@@ -20,12 +20,11 @@ float LipAngle(float radius, float height) {
     return std::acos(std::clamp((radius - height) / radius, 0.0f, 1.0f)) * kRad2Deg;
 }
 
-// A coping across the width at the lip (z) of a deck at `height`, on a transition of `radius` that
-// rises towards the lip's side (+z for a lip at positive z); its up is the transition's normal there.
-void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height, float radius) {
+// A coping across the width at the lip (z) of a deck at `height`, on a transition that rises towards
+// the lip's side (+z for a lip at positive z); its up leans from world up towards the ramp below it.
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
     const float top = height + ParkGenerator::kCopingRise;
-    const float lipAngle = LipAngle(radius, height) * kDeg2Rad;
-    const glm::vec3 up(0.0f, std::cos(lipAngle), lipZ > 0.0f ? -std::sin(lipAngle) : std::sin(lipAngle));
+    const glm::vec3 up = ParkGenerator::CopingUp({0.0f, 0.0f, lipZ > 0.0f ? -1.0f : 1.0f});
     AddStraightEdge(parts, std::move(role), SplineType::Coping, {-0.5f * width, top, lipZ},
                     {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius, up);
 }
@@ -72,6 +71,8 @@ void Make(const BankPiece& piece, PieceParts& parts) {
     profile.LineTo(piece.length, top);
     profile.LevelTo(piece.length + piece.deck);
     Extrude(profile, piece.width, parts);
+    if (piece.deck >= ParkDescription::kMinDeck)
+        AddDeckRailing(parts, 0.5f * piece.width, top, piece.length + piece.deck, piece.length);
     // On a deck with room to stand, facing down the bank; else on the ground before its foot, facing it.
     if (piece.deck >= ParkDescription::kMinDeck)
         parts.starts.push_back({{0.0f, top, piece.length + ParkGenerator::kStartBehindLip}, 180.0f});
@@ -85,7 +86,8 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
     const float lip = profile.z();
     profile.LevelTo(lip + piece.deck);
     Extrude(profile, piece.width, parts);
-    AddCoping(parts, "Coping", piece.width, lip, piece.height, piece.radius);
+    AddCoping(parts, "Coping", piece.width, lip, piece.height);
+    AddDeckRailing(parts, 0.5f * piece.width, piece.height, lip + piece.deck, lip);
     parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
 
@@ -100,8 +102,10 @@ void Make(const HalfPipePiece& piece, PieceParts& parts) {
     const float frontLip = profile.z();
     profile.LevelTo(frontLip + piece.deck);
     Extrude(profile, piece.width, parts);
-    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height, piece.radius);
-    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height, piece.radius);
+    AddCoping(parts, "Coping Back", piece.width, -lip, piece.height);
+    AddCoping(parts, "Coping Front", piece.width, frontLip, piece.height);
+    AddDeckRailing(parts, 0.5f * piece.width, piece.height, -lip - piece.deck, -lip);
+    AddDeckRailing(parts, 0.5f * piece.width, piece.height, frontLip + piece.deck, frontLip);
     parts.starts.push_back({{0.0f, piece.height, -lip - ParkGenerator::kStartBehindLip}, 0.0f});
     parts.starts.push_back({{0.0f, piece.height, frontLip + ParkGenerator::kStartBehindLip}, 180.0f});
 }
@@ -145,7 +149,10 @@ void Make(const MegaRampPiece& piece, PieceParts& parts) {
     const float lip = landing.z();
     landing.LevelTo(lip + end.deck);
     Extrude(landing, piece.width, parts);
-    AddCoping(parts, "Coping", piece.width, lip, end.height, end.radius);
+    AddCoping(parts, "Coping", piece.width, lip, end.height);
+    // The start deck's back and the end deck's; the landing deck faces the gap and stays open.
+    AddDeckRailing(parts, half, in.height, 0.0f, in.deck);
+    AddDeckRailing(parts, half, end.height, lip + end.deck, lip);
 
     parts.starts.push_back({{0.0f, in.height, in.deck - ParkGenerator::kStartBehindLip}, 0.0f});
 }

@@ -95,8 +95,7 @@ void Make(const BowlPiece& piece, PieceParts& parts) {
     std::vector<glm::vec3> top, ups;
     for (const glm::vec3& d : dirs) {
         top.push_back(lipRadius * d + glm::vec3(0.0f, h + ParkGenerator::kCopingRise, 0.0f));
-        ups.push_back(-std::sin(lipAngle) * d +
-                      std::cos(lipAngle) * kUp); // the transition's normal at the lip
+        ups.push_back(ParkGenerator::CopingUp(-d)); // leaning towards the bowl's axis
     }
     AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true,
             std::move(ups));

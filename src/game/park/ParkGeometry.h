@@ -30,7 +30,7 @@ enum class ParkMaterial : uint8_t {
 
 struct ParkSurface {
     std::string name; // the object it becomes: "west Skate"
-    int piece = -1;   // the description's piece it belongs to
+    int piece = -1;   // the description's piece it belongs to; -1 for the ground round the park
     ParkMaterial material = ParkMaterial::Skate;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals; // unit, one per position
@@ -46,20 +46,27 @@ struct ParkGrindEdge {
     GrindSpline::SplineType type = GrindSpline::SplineType::Coping;
     // Along the top of the metal, where a grinding board rests; a closed edge joins the last to the first.
     std::vector<glm::vec3> points;
-    // The edge's up at each point (unit), or empty for world up. A coping's up is the riding surface's
-    // normal at the lip, pointing into the ramp: a flight guided by the coping turns the board's up
-    // towards it, and a coping grind rests the board on it.
+    // The edge's up at each point (unit), or empty for world up. A coping's up leans a few degrees from
+    // world up towards its ramp: a coping grind stands the rider on the pipe along it, nearly upright,
+    // and a flight guided by the coping turns the board's up towards its level part, into the ramp.
     std::vector<glm::vec3> ups;
     bool closed = false;
     int surface = -1; // the Metal surface of the edge (its pipe), in ParkGeometry::surfaces
 };
 
 struct ParkGeometry {
-    std::vector<ParkSurface> surfaces; // in piece order, each piece's Skate, Unskatable, Metal, Crash
-    std::vector<ParkGrindEdge> edges;  // in piece order
+    // In piece order, each piece's Skate, Unskatable, Metal, Crash; then the ground round the park.
+    std::vector<ParkSurface> surfaces;
+    std::vector<ParkGrindEdge> edges; // in piece order
     // Where the rider's board starts: its centre on the surface, and the heading in degrees about up.
     glm::vec3 startPosition{0.0f};
     float startYaw = 0.0f;
+    // The height of the last net under the park (ParkGenerator::kNetBelow under its lowest surface): a
+    // rider below it has left the world and is respawned.
+    float netHeight = 0.0f;
+    // The ridden area: the bounds of every piece's surfaces (not of the ground round them), in the
+    // park's space; all zero for a park of no pieces.
+    glm::vec3 riddenMin{0.0f}, riddenMax{0.0f};
 
     size_t triangleCount() const {
         size_t count = 0;

@@ -43,6 +43,11 @@ void AddStraightEdge(PieceParts& parts, std::string role, GrindSpline::SplineTyp
 void AddEdge(PieceParts& parts, std::string role, GrindSpline::SplineType type, std::vector<glm::vec3> top,
              float radius, bool closed, std::vector<glm::vec3> ups = {});
 
+// The railing of a deck at height `y` across the piece's width (x within ±`halfWidth`), whose open back
+// edge is at `backZ` and whose lip is at `lipZ` (ParkGenerator::kRailingAbove and the rest); nothing for
+// a deck lower than kRailingAbove.
+void AddDeckRailing(PieceParts& parts, float halfWidth, float y, float backZ, float lipZ);
+
 void Make(const FlatPiece& piece, PieceParts& parts);
 void Make(const BankPiece& piece, PieceParts& parts);
 void Make(const QuarterPipePiece& piece, PieceParts& parts);

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -196,11 +197,10 @@ void AddPiece(const ParkPiece& piece, int index, const ParkGeometry& geometry, P
             break;
         }
         case ParkMaterial::Crash: {
-            // Rail posts are steel; cones and bins painted, each its own colour.
-            const bool posts = std::holds_alternative<RailPiece>(piece.shape);
-            const Color color =
-                posts ? palette::kDarkSteel
-                      : (std::holds_alternative<ConePiece>(piece.shape) ? palette::kCone : palette::kBin);
+            // Rail posts and deck railings are steel; cones and bins painted, each its own colour.
+            const bool cone = std::holds_alternative<ConePiece>(piece.shape);
+            const bool posts = !cone && !std::holds_alternative<BinPiece>(piece.shape);
+            const Color color = posts ? palette::kDarkSteel : (cone ? palette::kCone : palette::kBin);
             const ToneFn tone = [&](glm::vec3, glm::vec3, glm::vec3 local, float) {
                 return Scaled(color, 0.85f + 0.15f * Foot(0.4f, local.y));
             };
@@ -231,13 +231,11 @@ bool SameSurfaces(const ParkGeometry& a, const ParkGeometry& b) {
 ParkRenderModel ParkRender::Build(const ParkDescription& description, const ParkGeometry& geometry,
                                   const ParkGeometry& coarse) {
     ParkRenderModel model;
-    bool any = false;
-    for (const ParkSurface& s : geometry.surfaces)
-        for (const glm::vec3& p : s.positions) {
-            model.riddenMin = any ? glm::min(model.riddenMin, p) : p;
-            model.riddenMax = any ? glm::max(model.riddenMax, p) : p;
-            any = true;
-        }
+    // (The ground round the park is drawn as the surroundings' path and grass, not as a piece.)
+    const bool any = std::any_of(geometry.surfaces.begin(), geometry.surfaces.end(),
+                                 [](const ParkSurface& s) { return s.piece >= 0 && !s.positions.empty(); });
+    model.riddenMin = geometry.riddenMin;
+    model.riddenMax = geometry.riddenMax;
     const bool paired = SameSurfaces(geometry, coarse);
     for (size_t i = 0; i < description.pieces.size(); ++i) {
         const ParkPiece& piece = description.pieces[i];

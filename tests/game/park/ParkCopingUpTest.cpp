@@ -3,7 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Physics.h"
 #include "engine/spline/Spline.h"
+#include "game/park/ParkGenerator.h"
+#include "game/skater/GrindSpline.h"
 
 #include <gtest/gtest.h>
 
@@ -12,42 +15,39 @@
 namespace kt {
 namespace {
 
-// A coping's up is the transition's normal at the lip, pointing into the ramp: a flight the coping
-// guides turns the board's up towards the ramp, so a rider who goes up the wall comes down on it the
-// right way up.
-TEST(ParkCopingUp, IsTheLipNormalPointingIntoTheRamp) {
-    struct Case {
-        const char* scene;
-        const char* coping;
-        float t;
-        glm::vec3 up;
-    };
-    const float lip = 82.3371f * kDeg2Rad;     // R 3, H 2.6
-    const float bowlLip = 80.4059f * kDeg2Rad; // R 3, H 2.5
-    for (const Case& c :
-         {Case{"halfpipe", "Park/halfpipe Coping Back", 0.5f, {0, std::cos(lip), std::sin(lip)}},
-          Case{"halfpipe", "Park/halfpipe Coping Front", 0.5f, {0, std::cos(lip), -std::sin(lip)}},
-          Case{"bowl", "Park/bowl Coping", 0.0f, {0, 0, 0}}}) {
-        SCOPED_TRACE(c.coping);
+// Every coping of every shipped park leans its up a few degrees from world up (a grinder follows it, so
+// it must stand nearly upright), and the up's level part points into the ramp below the coping: a
+// flight the coping guides turns the board's up that way, so a rider who goes up the wall comes back
+// down on it. "Into the ramp" is checked on the colliders: a little way along it the riding surface is
+// well below the coping, and as far the other way is the deck at the coping's height.
+TEST(ParkCopingUp, LeansSlightlyFromWorldUpTowardsTheRamp) {
+    int copings = 0;
+    for (const char* scene : parktest::kShippedParks) {
+        SCOPED_TRACE(scene);
         Engine engine(parktest::ContentOptions());
-        ASSERT_TRUE(parktest::LoadPark(engine, c.scene));
-        GameObject* object = engine.world().Find(c.coping);
-        ASSERT_TRUE(object);
-        const Spline* spline = object->GetComponent<Spline>();
-        ASSERT_TRUE(spline);
-        const glm::vec3 up = spline->GetUp(c.t);
-        if (c.up != glm::vec3(0.0f)) {
-            EXPECT_NEAR(glm::distance(up, c.up), 0.0f, 2e-3f);
-        } else {
-            // Round the bowl: tilted by the lip angle towards the axis, at every point.
-            for (float t : {0.0f, 0.13f, 0.5f, 0.77f}) {
-                const glm::vec3 p = spline->GetPosition(t);
-                const glm::vec3 inward = Normalize(glm::vec3(-p.x, 0.0f, -p.z));
-                const glm::vec3 expected = std::cos(bowlLip) * kUp + std::sin(bowlLip) * inward;
-                EXPECT_NEAR(glm::distance(spline->GetUp(t), expected), 0.0f, 2e-2f) << t;
+        ASSERT_TRUE(parktest::LoadPark(engine, scene));
+        const LayerMask skate = parktest::Mask("Skate");
+        for (GrindSpline* grind : FindObjectsOfType<GrindSpline>()) {
+            if (grind->splineType != GrindSpline::SplineType::Coping) continue;
+            SCOPED_TRACE(grind->gameObject().name());
+            ++copings;
+            const Spline* spline = grind->Spline();
+            ASSERT_TRUE(spline);
+            for (float t : {0.05f, 0.31f, 0.5f, 0.77f, 0.95f}) {
+                SCOPED_TRACE(t);
+                const glm::vec3 up = spline->GetUp(t);
+                EXPECT_NEAR(Angle(up, kUp), ParkGenerator::kCopingLean, 0.2f);
+                const glm::vec3 inward = Normalize(ProjectOnPlane(up, kUp));
+                const glm::vec3 lip = spline->GetPosition(t);
+                RaycastHit ramp, deck;
+                ASSERT_TRUE(Physics::Raycast(lip + 0.4f * inward + 5.0f * kUp, -kUp, ramp, 20.0f, skate));
+                EXPECT_LT(ramp.point.y, lip.y - 0.1f);
+                ASSERT_TRUE(Physics::Raycast(lip - 0.4f * inward + 5.0f * kUp, -kUp, deck, 20.0f, skate));
+                EXPECT_NEAR(deck.point.y, lip.y - ParkGenerator::kCopingRise, 0.01f);
             }
         }
     }
+    EXPECT_GE(copings, 6); // the half pipes', the bowls', the quarter pipe's and the mega ramp's
 }
 
 } // namespace

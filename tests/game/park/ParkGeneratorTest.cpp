@@ -82,7 +82,7 @@ TEST(ParkGenerator, SameDescriptionGivesTheSameBytesAndObjects) {
         }
     }
     ASSERT_EQ(runs[0].size(), runs[1].size());
-    ASSERT_EQ(runs[0].size(), a.surfaces.size() + 1); // a surface or edge each, and the start
+    ASSERT_EQ(runs[0].size(), a.surfaces.size() + 2); // a surface or edge each, the start and the net
     for (size_t i = 0; i < runs[0].size(); ++i) {
         SCOPED_TRACE(runs[0][i].name);
         EXPECT_EQ(runs[0][i].name, runs[1][i].name);

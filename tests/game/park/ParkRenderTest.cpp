@@ -5,6 +5,7 @@
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -176,7 +177,7 @@ TEST(ParkRender, SurroundingsStayOutOfTheRiddenArea) {
     }
 
     // And under Bullet: no box round a triangle of the surroundings (less a centimetre) touches any
-    // collider of the "Park" scene.
+    // collider of the "Park" scene but the ground they stand on.
     Engine engine(ContentOptions());
     Park* park = LoadPark(engine, "Park");
     ASSERT_NE(park, nullptr);
@@ -192,9 +193,9 @@ TEST(ParkRender, SurroundingsStayOutOfTheRiddenArea) {
                 hi = glm::max(hi, mesh.vertices[mesh.indices[t + k]].position);
             }
             const glm::vec3 half = glm::max(0.5f * (hi - lo) - 0.01f, glm::vec3(0.001f));
-            const auto touched =
-                Physics::OverlapBox(0.5f * (lo + hi), half, glm::quat(1, 0, 0, 0), LayerMask::Everything());
-            ASSERT_TRUE(touched.empty()) << "triangle " << t / 3;
+            for (const Collider* touched :
+                 Physics::OverlapBox(0.5f * (lo + hi), half, glm::quat(1, 0, 0, 0), LayerMask::Everything()))
+                ASSERT_EQ(touched->gameObject().name(), "surroundings Ground") << "triangle " << t / 3;
         }
     }
 }

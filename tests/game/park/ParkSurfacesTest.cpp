@@ -267,7 +267,7 @@ TEST(ParkLayers, EachRoleIsOnItsLayer) {
         SCOPED_TRACE(object.name());
         const auto surface = std::find_if(park->geometry().surfaces.begin(), park->geometry().surfaces.end(),
                                           [&](const ParkSurface& s) { return s.name == object.name(); });
-        if (object.name() == "RiderStart" || child == park->renderRoot()) {
+        if (object.name() == "RiderStart" || object.name() == "Safety Net" || child == park->renderRoot()) {
             EXPECT_EQ(object.GetComponent<Collider>(), nullptr);
             continue;
         }
