@@ -214,6 +214,7 @@ void PlayerMainController::CheckForSurfaceContact() {
     const bool stopped = surfaceContact;
     if (!stopped && !BoardTouchesSkateSurface()) return;
     surfaceContact = false;
+    Log::Info("---- Surface Contact");
     Transform& t = transform();
     const float limit = HARDCORE ? 30.0f : maxLandingAngleDifference;
     // A deck that touches without the move having been stopped has met the surface with its top or its
