@@ -27,6 +27,9 @@ double EnvNumber(const char* name, double fallback) {
 // The scenes of the game's build list that are parks with a rider (the demo scene is neither).
 const char* const kParks[] = {"Park", "halfpipe", "flat", "bank", "rail", "bowl"};
 
+// Off until every park keeps and returns its riders: today only "Park" has a Reloader (elsewhere a
+// crashed rider stays crashed), and the bowl's ground plan ends where the ridden area does, so a rider
+// who rolls past it falls for ever. bench/game/soak.sh runs it regardless.
 TEST(Soak, DISABLED_RandomRidesOfEveryParkStayInTheWorldAndComeBack) {
     const double seconds = EnvNumber("KICKTURN_SOAK_SECONDS", 40.0);
     const int seeds = static_cast<int>(EnvNumber("KICKTURN_SOAK_SEEDS", 2.0));
