@@ -262,6 +262,7 @@ private:
 
     // Ground contact and grounded riding.
     void GroundCheck();
+    void DiscardProbeFromBehind(const Transform* axle, RaycastHit& hit) const;
     void GroundedGrounding();
     void ResetOrientationNormalBuffer();
     void HandleGroundedRotationInput();

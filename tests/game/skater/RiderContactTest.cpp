@@ -52,6 +52,8 @@ TEST_F(FlightContact, ABoardTurnedAnyWayEndsItsFlightAtTheGround) {
     for (const Case& c : {
              Case{"nose down", LookRotation({0, -1, 0}, {0, 0, 1}), {0, -4, 1}, 1.0f, State::Crashed},
              Case{"tail down", LookRotation({0, 1, 0}, {0, 0, -1}), {0, -6, 0}, 1.0f, State::Crashed},
+             // Its probes start below it: once they pass through the ground they must not land it.
+             Case{"upside down", LookRotation({0, 0, 1}, {0, -1, 0}), {0, -4, 2}, 0.5f, State::Crashed},
              Case{"on its side", LookRotation({0, 0, 1}, {1, 0, 0}), {0, -4, 2}, 0.5f, State::Crashed},
              // Faster than the probes' window per tick (0.8 m against 0.65): without the sweep the probes
              // would start below the ground on the tick they should meet it.
