@@ -9,7 +9,9 @@
 // soak: time ridden, the longest flight, the lowest point, crashes and respawns, and each failure with
 // its time and place. A failure is the rider below the park's lowest skate surface or outside the
 // ground plan of its colliders (by `kMargin`), airborne longer than `kLongestFlight`, or crashed
-// longer than `kLongestCrash` with no new rider. Used by the soak test (short rides) and by
+// longer than `kLongestCrash` with no new rider. After a failure the soak itself puts a fresh rider at
+// the start (counted apart from the game's respawns), so that a park whose rider can fall out or cannot
+// come back is still ridden for the whole time. Used by the soak test (short rides) and by
 // bench/game/soak.sh (long ones).
 #pragma once
 
@@ -22,6 +24,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
 #include "engine/services/Log.h"
 #include "game/skater/PlayerMainController.h"
 
@@ -132,7 +135,8 @@ struct SoakFigures {
     float lowestY = 1e9f;
     float floorY = 0.0f; // the park's lowest skate surface
     int crashes = 0;
-    int respawns = 0;
+    int respawns = 0;                        // by the game (its Reloader)
+    int soakRespawns = 0;                    // by the soak, after a failure
     std::vector<std::string> failures;       // "12.3 s: airborne for 5 s at (x, y, z)"
     std::map<std::string, int> crashReasons; // the rider's logged reason, and how often
 };
@@ -200,6 +204,13 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
 
     SoakDriver driver(seed);
     const PMC* lastRider = PMC::LatestInstance.Get();
+    glm::vec3 startPosition(0.0f);
+    glm::quat startRotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (lastRider) {
+        startPosition = lastRider->transform().position();
+        startRotation = lastRider->transform().rotation();
+    }
+    bool soakSpawned = false; // the next new rider is the soak's own
     State lastState = State::PreDrop;
     double flightSince = 0.0, crashSince = 0.0, preDropSince = 0.0;
     bool flightFailed = false, boundsFailed = false;
@@ -212,7 +223,8 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
             break;
         }
         if (rider != lastRider) {
-            ++out.respawns;
+            ++(soakSpawned ? out.soakRespawns : out.respawns);
+            soakSpawned = false;
             lastRider = rider;
             lastState = State::PreDrop;
             preDropSince = t;
@@ -245,13 +257,23 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
                 At(t, p.y < floor - kMargin ? "below the lowest surface" : "outside the park", p));
             boundsFailed = true;
         }
+        bool failed = flightFailed || boundsFailed;
         if (state == State::Crashed && t - crashSince > kLongestCrash) {
             out.failures.push_back(At(t, "crashed for 5 s, no new rider", p));
-            break;
+            failed = true;
         }
         if (state == State::PreDrop && t - preDropSince > kLongestPreDrop) {
             out.failures.push_back(At(t, "still waiting at the deck", p));
-            break;
+            failed = true;
+        }
+        if (failed && !soakSpawned) {
+            // A fresh rider at the start, as the game's respawn would make it.
+            Destroy(&rider->gameObject());
+            if (!Instantiate(TemplateRef{"rider"}, startPosition, startRotation)) {
+                out.failures.push_back(At(t, "the rider template does not load", p));
+                break;
+            }
+            soakSpawned = true;
         }
         Input::GetScriptedDevice().SetFrame(driver.Next(rider, t));
         engine.Frame(kStep);
@@ -263,13 +285,13 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
 // One line per ride: scene, seed, minutes, longest flight, lowest y (and the floor), crashes,
 // respawns, failures; then the failures themselves.
 inline std::string Table(const std::vector<SoakFigures>& rides) {
-    std::string text =
-        "park       seed   minutes  longest flight s  lowest y (floor)  crashes  respawns  failures\n";
+    std::string text = "park       seed   minutes  longest flight s  lowest y (floor)  crashes  respawns "
+                       "(soak's)  failures\n";
     char line[160];
     for (const SoakFigures& r : rides) {
-        std::snprintf(line, sizeof line, "%-10s %4u %9.1f %17.2f %9.2f (%5.2f) %8d %9d %9zu\n",
+        std::snprintf(line, sizeof line, "%-10s %4u %9.1f %17.2f %9.2f (%5.2f) %8d %9d (%6d) %9zu\n",
                       r.scene.c_str(), r.seed, r.seconds / 60.0, r.longestFlight, r.lowestY, r.floorY,
-                      r.crashes, r.respawns, r.failures.size());
+                      r.crashes, r.respawns, r.soakRespawns, r.failures.size());
         text += line;
     }
     for (const SoakFigures& r : rides) {

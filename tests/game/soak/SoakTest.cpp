@@ -1,7 +1,7 @@
 // Random rides of every park of the game, driven as a player rides: the rider never leaves the world,
 // never flies for more than a few seconds and always comes back after a crash. The rides here are short
-// (KICKTURN_SOAK_SECONDS, default 40 s of ride per park and seed, two seeds); bench/game/soak.sh rides
-// minutes each and prints the table.
+// (KICKTURN_SOAK_SECONDS, default 60 s of ride per park and seed, KICKTURN_SOAK_SEEDS, default 3);
+// bench/game/soak.sh rides minutes each and prints the table.
 #include "SoakRide.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +28,11 @@ double EnvNumber(const char* name, double fallback) {
 const char* const kParks[] = {"Park", "halfpipe", "flat", "bank", "rail", "bowl"};
 
 // Off until every park keeps and returns its riders: today only "Park" has a Reloader (elsewhere a
-// crashed rider stays crashed), and the bowl's ground plan ends where the ridden area does, so a rider
-// who rolls past it falls for ever. bench/game/soak.sh runs it regardless.
+// crashed rider stays crashed), and on "halfpipe" and "bowl" a rider who rolls past the 40 m ground
+// falls for ever. bench/game/soak.sh runs it regardless.
 TEST(Soak, DISABLED_RandomRidesOfEveryParkStayInTheWorldAndComeBack) {
-    const double seconds = EnvNumber("KICKTURN_SOAK_SECONDS", 40.0);
-    const int seeds = static_cast<int>(EnvNumber("KICKTURN_SOAK_SEEDS", 2.0));
+    const double seconds = EnvNumber("KICKTURN_SOAK_SECONDS", 60.0);
+    const int seeds = static_cast<int>(EnvNumber("KICKTURN_SOAK_SEEDS", 3.0));
     std::vector<SoakFigures> rides;
     for (const char* park : kParks)
         for (int s = 0; s < seeds; ++s) {
