@@ -290,7 +290,7 @@ private:
     void ApplyAirborneVelocity();
     bool LandAir();
     // Flight contact: the flight's move stops at a skate surface in the board's way, and a board that
-    // touches one without its probes ending the flight lands on it or crashes.
+    // touches one without its probes ending the flight crashes.
     glm::vec3 SweepFlight(glm::vec3 motion);
     void CheckForSurfaceContact();
     bool BoardTouchesSkateSurface() const;

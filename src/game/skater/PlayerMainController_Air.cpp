@@ -168,12 +168,12 @@ bool PlayerMainController::KeepCoping(const Spline& coping, float pos01) {
 // Flight contact, a mend of the flight rules. The axle probes look only along the board's down, so on
 // their own they let a board turned sideways or nose-down fly through a ramp or the ground. Two steps
 // close that. The flight's move is swept along the board and stops short of the first skate surface in
-// its way (SweepFlight, in the flight step). A tick on which the probes find nothing while the board has
-// met a skate surface (its last move was stopped, or its deck overlaps one) ends the flight there
-// (CheckForSurfaceContact, after the touchdown step): a board whose up lies within the landing angle
-// limit of the surface's normal is set onto the surface and lands through the landing rules; any other
-// crashes with the landing angle's reason. Where the probes meet the ground they land the rider first,
-// as the landing rules are written.
+// its way (SweepFlight, in the flight step). On the next tick the probes look first: where they meet
+// the surface the landing rules decide, as written. A tick on which they find nothing while the board
+// has met a skate surface (its last move was stopped, or its deck overlaps one) ends the flight in a
+// crash with the landing angle's reason (CheckForSurfaceContact, after the touchdown step): the board
+// met it turned away from it, with its side, nose, tail or top, or balanced across an edge or a narrow
+// top that neither axle stands on. (A board stopped flat on a surface always has its probes on it.)
 glm::vec3 PlayerMainController::SweepFlight(glm::vec3 motion) {
     surfaceContact = false;
     const float length = glm::length(motion);
@@ -211,22 +211,10 @@ bool PlayerMainController::BoardTouchesSkateSurface() const {
 
 void PlayerMainController::CheckForSurfaceContact() {
     if (state != PlayerState::Airborne || currentAxleGroundingState != AxleGroundingState::None) return;
-    const bool stopped = surfaceContact;
-    if (!stopped && !BoardTouchesSkateSurface()) return;
+    if (!surfaceContact && !BoardTouchesSkateSurface()) return;
     surfaceContact = false;
     Log::Info("---- Surface Contact");
-    Transform& t = transform();
-    const float limit = HARDCORE ? 30.0f : maxLandingAngleDifference;
-    // A deck that touches without the move having been stopped has met the surface with its top or its
-    // side: no landing.
-    if (!stopped || Angle(t.up(), surfaceContactInfo.normal) > limit) {
-        SetState(PlayerState::Crashed, "Landing Angle to steep.");
-        return;
-    }
-    currentGroundNormal = surfaceContactInfo.normal;
-    SetState(PlayerState::Grounded, "");
-    if (state == PlayerState::Grounded)
-        t.SetRotation(LookRotation(ProjectOnPlane(t.forward(), currentGroundNormal), currentGroundNormal));
+    SetState(PlayerState::Crashed, "Landing Angle to steep.");
 }
 
 bool PlayerMainController::LandAir() {

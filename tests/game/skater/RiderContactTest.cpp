@@ -75,6 +75,17 @@ TEST_F(FlightContact, ABoardTurnedAnyWayEndsItsFlightAtTheGround) {
     }
 }
 
+// Across a ledge's narrow top the board's middle meets it with both axles hanging over: a hang-up, not a
+// landing (landing it would take off again at once, every other tick).
+TEST_F(FlightContact, ABoardBalancedAcrossANarrowTopHangsUp) {
+    Plane();
+    Box("Ledge", "Skate", {0, 0.25f, 0}, {4, 0.5f, 0.3f}); // along x, 0.3 m across the board's axis
+    const Outcome out = Fly({0, 0.8f, 0}, kIdentityRotation, {0, -3, 0});
+    EXPECT_EQ(out.state, State::Crashed);
+    EXPECT_TRUE(out.tooSteepLogged);
+    EXPECT_GT(out.lowest, 0.45f) << "on the ledge's top, not through it";
+}
+
 TEST_F(FlightContact, AWallMetSidewaysCrashesAndOneMetWheelsFirstIsRidden) {
     struct Case {
         const char* name;
