@@ -142,6 +142,15 @@ void BM_RiderQueries_Airborne(benchmark::State& state) {
                                                       {0, -1, 0}, hit, 0.65f, r.skateLayer));
         benchmark::DoNotOptimize(kt::Physics::Raycast(r.frontAxle->position() + glm::vec3(0, 0.4f, 0),
                                                       {0, -1, 0}, hit, 0.65f, r.skateLayer));
+        // The flight's sweep (three rays along the step's motion) and the deck's contact box.
+        const glm::vec3 motion = glm::vec3(0, 2, 3) * 0.02f;
+        for (const glm::vec3& p : {r.rearAxle->position(), kInAir, r.frontAxle->position()})
+            benchmark::DoNotOptimize(kt::Physics::Raycast(p + glm::vec3(0, 0.05f, 0), motion, hit,
+                                                          glm::length(motion) + 0.01f, r.skateLayer));
+        kt::Collider* touching[1];
+        benchmark::DoNotOptimize(kt::Physics::OverlapBoxNonAlloc(kInAir + glm::vec3(0, 0.1f, 0),
+                                                                 {0.1f, 0.05f, 0.5f}, touching,
+                                                                 glm::quat(1, 0, 0, 0), r.skateLayer));
     }
 }
 BENCHMARK(BM_RiderQueries_Airborne);

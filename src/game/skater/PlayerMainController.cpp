@@ -115,6 +115,9 @@ void PlayerMainController::AirborneLoop() {
     ScanForLanding();
     GroundCheck();
     AirborneGrounding();
+    // Not one of the written flight steps: a board that met a skate surface without its probes
+    // touching lands on it or crashes (see PlayerMainController_Air.cpp).
+    CheckForSurfaceContact();
     ApplyAirborneRotation();
     DetermineMovementDirection();
     ApplyGravity();

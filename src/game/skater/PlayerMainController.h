@@ -38,6 +38,7 @@ namespace kt {
 class Animator;
 class AnimatorOverrideController;
 class GrindSpline;
+class Spline;
 class Transform;
 struct Aerial;
 struct Grind;
@@ -216,6 +217,10 @@ public:
     bool landingSpotted = false;
     glm::vec3 expectedGroundNormal{0.0f};
     RaycastHit landingScanInfo;
+    // Where the last flight step was stopped by a skate surface in its way (see SweepFlight), for the
+    // next tick's contact check; cleared at every flight step that meets nothing.
+    bool surfaceContact = false;
+    RaycastHit surfaceContactInfo;
 
     std::vector<Ref<GrindSpline>> bufferedGrindSplines;
     Ref<GrindSpline> currentGrindSpline;
@@ -224,6 +229,10 @@ public:
     float currentCopingPos01 = 0.0f;
     glm::vec3 closestPosOnCoping{0.0f};
     glm::vec3 copingToSurfaceDir{0.0f};
+    // The coping the flight has been within `copingLockInRange` of since it was set: once the rider has
+    // reached a coping's line, drifting out of range lets go of it (a coping set from afar, by a
+    // transfer, first draws the rider in).
+    Ref<GrindSpline> copingReached;
     float grindDistance = 0.0f;
     float grindTime = 0.0f;
     float grindCDClock = 0.0f;
@@ -253,6 +262,7 @@ private:
 
     // Ground contact and grounded riding.
     void GroundCheck();
+    void DiscardProbeFromBehind(const Transform* axle, RaycastHit& hit) const;
     void GroundedGrounding();
     void ResetOrientationNormalBuffer();
     void HandleGroundedRotationInput();
@@ -279,6 +289,13 @@ private:
     void ApplyAirborneRotation();
     void ApplyAirborneVelocity();
     bool LandAir();
+    // Flight contact: the flight's move stops at a skate surface in the board's way, and a board that
+    // touches one without its probes ending the flight crashes.
+    glm::vec3 SweepFlight(glm::vec3 motion);
+    void CheckForSurfaceContact();
+    bool BoardTouchesSkateSurface() const;
+    // Whether `currentCoping` still holds the flight at parameter `pos01`; lets go of it when not.
+    bool KeepCoping(const Spline& coping, float pos01);
 
     // Tricks.
     void GetTrickInput();
@@ -309,6 +326,18 @@ private:
     void BufferGrindSplines();
     void CheckForGrindSplineInRange();
     void CheckForCopingInRange();
+
+    // The board as the flight's contact sees it (m). The swept rays start at the axles and the centre,
+    // lifted along the board's up to the deck's underside: a board sliding down a wall with its wheel line
+    // on the coping line must not catch the edge of the lip, which lies exactly below it. The deck is a box
+    // from there up, reaching past the axles to nose and tail.
+    static constexpr float kDeckLift = 0.05f;
+    static constexpr float kDeckThickness = 0.1f;
+    static constexpr float kDeckHalfWidth = 0.1f;
+    static constexpr float kDeckOverhang = 0.1f;
+    // A flight stopped by a surface stays this far short of it (m), so that the next step's rays start
+    // outside it.
+    static constexpr float kContactSkin = 0.01f;
 
     void Vibrate(float level, float seconds);
     float SteerAxis() const;

@@ -5,9 +5,11 @@
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
 #include "engine/services/Log.h"
 #include "engine/spline/Spline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +31,8 @@ void PlayerMainController::Takeoff() {
     takeOffHeight = highestPointThisAir = transform().position().y;
     initialRotationImpulse = currentRotationPreload * preloadRotationFactor + 1.0f;
     CheckForCopingInRange();
+    copingReached.Reset();
+    surfaceContact = false;
     Vibrate(0.25f, 0.1f);
 }
 
@@ -100,32 +104,117 @@ void PlayerMainController::ApplyAirborneVelocity() {
 
     if (coping) {
         currentCopingPos01 = coping->GetNearestParameter(t.position());
+        if (!KeepCoping(*coping, currentCopingPos01)) coping = nullptr;
+    }
+    if (coping) {
         const glm::vec3 along = ProjectOntoTangent(velocity, coping->GetTangent(currentCopingPos01));
         velocity.x = along.x;
         velocity.z = along.z;
     }
-    t.SetPosition(t.position() + velocity * dt());
+    // Swept in the tick of a touchdown or a crash too: those ticks still move by the flight's velocity.
+    t.SetPosition(t.position() + SweepFlight(velocity * dt()));
     if (coping) {
         currentCopingPos01 = coping->GetNearestParameter(t.position());
-        if (currentCopingPos01 != 0.0f && currentCopingPos01 != 1.0f) {
-            closestPosOnCoping = coping->GetPosition(currentCopingPos01);
-            closestPosOnCoping.y = t.position().y;
-            t.SetPosition(MoveTowards(t.position(), closestPosOnCoping, 5.0f * dt()));
-            copingToSurfaceDir = coping->GetUp(currentCopingPos01);
-            // The pair is orthonormalised in place: a gravity direction of another length from data
-            // leaves this step as a unit vector.
+        if (!KeepCoping(*coping, currentCopingPos01)) coping = nullptr;
+    }
+    if (coping) {
+        closestPosOnCoping = coping->GetPosition(currentCopingPos01);
+        closestPosOnCoping.y = t.position().y;
+        t.SetPosition(MoveTowards(t.position(), closestPosOnCoping, 5.0f * dt()));
+        copingToSurfaceDir = coping->GetUp(currentCopingPos01);
+        // The pair is orthonormalised in place: a gravity direction of another length from data leaves
+        // this step as a unit vector, and a zero one stays zero (no gravity has no direction to lend
+        // the coping's side, which is then only normalised).
+        if (Normalize(GRAVITY_DIR) == glm::vec3(0.0f)) {
+            GRAVITY_DIR = glm::vec3(0.0f);
+            copingToSurfaceDir = Normalize(copingToSurfaceDir);
+        } else {
             OrthoNormalize(GRAVITY_DIR, copingToSurfaceDir);
-            t.SetRotation(RotateTowards(
-                t.rotation(),
-                LookRotation(ProjectOnPlane(t.forward(), copingToSurfaceDir), copingToSurfaceDir),
-                360.0f * dt()));
         }
+        t.SetRotation(RotateTowards(
+            t.rotation(), LookRotation(ProjectOnPlane(t.forward(), copingToSurfaceDir), copingToSurfaceDir),
+            360.0f * dt()));
     }
     velocity *= Clamp01(1.0f - airDrag * dt());
     const float k = Clamp01(airXZDamper * dt());
     velocity.x *= 1.0f - k;
     velocity.z *= 1.0f - k;
     if (t.position().y > highestPointThisAir) highestPointThisAir = t.position().y;
+}
+
+// The coping hold lets go (a mend of the flight rules): beyond either end of the coping (the nearest
+// parameter exactly 0 or 1), or once a rider who had reached the coping's line has drifted further than
+// `copingLockInRange` from it across the level, `currentCoping` is cleared. Without this a flight that
+// drifts past a coping's end kept its horizontal velocity tied to the coping and the board's up turned
+// level, with nothing to turn it back. Height above the coping does not count: a high air stays guided.
+bool PlayerMainController::KeepCoping(const Spline& coping, float pos01) {
+    bool keep = pos01 != 0.0f && pos01 != 1.0f;
+    if (keep) {
+        glm::vec3 across = coping.GetPosition(pos01) - transform().position();
+        across.y = 0.0f;
+        const bool inRange = glm::length(across) <= copingLockInRange;
+        if (inRange)
+            copingReached = currentCoping;
+        else if (copingReached.Get() == currentCoping.Get())
+            keep = false;
+    }
+    if (!keep) {
+        currentCoping.Reset();
+        copingReached.Reset();
+    }
+    return keep;
+}
+
+// Flight contact, a mend of the flight rules. The axle probes look only along the board's down, so on
+// their own they let a board turned sideways or nose-down fly through a ramp or the ground. Two steps
+// close that. The flight's move is swept along the board and stops short of the first skate surface in
+// its way (SweepFlight, in the flight step). On the next tick the probes look first: where they meet
+// the surface the landing rules decide, as written. A tick on which they find nothing while the board
+// has met a skate surface (its last move was stopped, or its deck overlaps one) ends the flight in a
+// crash with the landing angle's reason (CheckForSurfaceContact, after the touchdown step): the board
+// met it turned away from it, with its side, nose, tail or top, or balanced across an edge or a narrow
+// top that neither axle stands on. (A board stopped flat on a surface always has its probes on it.)
+glm::vec3 PlayerMainController::SweepFlight(glm::vec3 motion) {
+    surfaceContact = false;
+    const float length = glm::length(motion);
+    if (!(length > 0.0f) || !std::isfinite(length)) return motion;
+    const glm::vec3 direction = motion / length;
+    const Transform& t = transform();
+    const glm::vec3 lift = t.up() * kDeckLift;
+    // A surface just past the end of the move counts too, so that the move stops short of it.
+    float reach = length + kContactSkin;
+    RaycastHit hit;
+    auto sweep = [&](glm::vec3 from) {
+        if (!Physics::Raycast(from + lift, direction, hit, reach, skateLayer)) return;
+        reach = hit.distance;
+        surfaceContactInfo = hit;
+        surfaceContact = true;
+    };
+    if (const Transform* rear = rearAxle.Get()) sweep(rear->position());
+    sweep(t.position());
+    if (const Transform* front = frontAxle.Get()) sweep(front->position());
+    if (!surfaceContact) return motion;
+    return direction * std::min(length, std::max(reach - kContactSkin, 0.0f));
+}
+
+bool PlayerMainController::BoardTouchesSkateSurface() const {
+    const Transform& t = transform();
+    const Transform* rear = rearAxle.Get();
+    const Transform* front = frontAxle.Get();
+    const glm::vec3 r = rear ? rear->position() : t.position();
+    const glm::vec3 f = front ? front->position() : t.position();
+    const glm::vec3 centre = (r + f) * 0.5f + t.up() * (kDeckLift + kDeckThickness * 0.5f);
+    const glm::vec3 half(kDeckHalfWidth, kDeckThickness * 0.5f, glm::length(f - r) * 0.5f + kDeckOverhang);
+    Collider* touching[1];
+    return Physics::OverlapBoxNonAlloc(centre, half, touching, t.rotation(), skateLayer) > 0;
+}
+
+void PlayerMainController::CheckForSurfaceContact() {
+    if (state != PlayerState::Airborne || currentAxleGroundingState != AxleGroundingState::None) return;
+    if (!surfaceContact && !BoardTouchesSkateSurface()) return;
+    surfaceContact = false;
+    Log::Info("---- Surface Contact");
+    SetState(PlayerState::Crashed, "Landing Angle to steep.");
 }
 
 bool PlayerMainController::LandAir() {

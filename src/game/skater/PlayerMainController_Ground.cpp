@@ -38,6 +38,10 @@ void PlayerMainController::GroundCheck() {
     const glm::vec3 up = transform().up();
     Probe(rearAxle.Get(), up, groundCheckGrace, groundCheckDistance, skateLayer, rearGDInfo);
     Probe(frontAxle.Get(), up, groundCheckGrace, groundCheckDistance, skateLayer, frontGDInfo);
+    if (state == PlayerState::Airborne) {
+        DiscardProbeFromBehind(rearAxle.Get(), rearGDInfo);
+        DiscardProbeFromBehind(frontAxle.Get(), frontGDInfo);
+    }
 
     currentGroundNormal = rearGDInfo.normal + frontGDInfo.normal;
     const bool rearHit = rearGDInfo.collider != nullptr;
@@ -56,6 +60,22 @@ void PlayerMainController::GroundCheck() {
     else
         currentAxleGroundingState = AxleGroundingState::None;
     if (currentAxleGroundingState != AxleGroundingState::None) AutoRotate = false;
+}
+
+// In the air a probe that starts behind a skate surface does not meet it (a mend of the probe rule):
+// a board turned over above the ground has its probes' starts `groundCheckGrace` below it, and once
+// those pass through the ground the rays, cast upwards, would meet its underside and land the board
+// wheels up, on the far side of the surface. A probe starts behind a surface when the way from the
+// deck's underside (which the flight's sweep keeps clear of surfaces) to the probe's start crosses one;
+// it then counts as a miss, and the flight's contact check ends the flight instead.
+void PlayerMainController::DiscardProbeFromBehind(const Transform* axle, RaycastHit& hit) const {
+    if (!axle || !hit.collider) return;
+    const glm::vec3 up = transform().up();
+    const float way = groundCheckGrace - kDeckLift;
+    if (way <= 0.0f) return;
+    RaycastHit crossing;
+    if (Physics::Raycast(axle->position() + up * kDeckLift, up, crossing, way, skateLayer))
+        hit = RaycastHit{};
 }
 
 void PlayerMainController::GroundedGrounding() {

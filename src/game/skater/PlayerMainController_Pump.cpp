@@ -7,12 +7,35 @@
 #include "engine/math/Math.h"
 #include "engine/services/Log.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kt {
 
 namespace {
+// Caps the speed at `cap`, keeping the direction. The length is taken of the vector scaled by its
+// largest component, so that a velocity whose squared length would overflow a float (a component past
+// about 1.8e19) still caps to `cap` rather than to a standstill (cap / infinity) or NaN; infinite
+// components point the way on their own.
 void CapSpeed(glm::vec3& velocity, float cap) {
-    const float speed = glm::length(velocity);
-    if (speed > cap && speed > 0.0f) velocity *= cap / speed;
+    const float largest = std::max({std::abs(velocity.x), std::abs(velocity.y), std::abs(velocity.z)});
+    if (!(largest > 0.0f)) return; // zero, or NaN: nothing to cap
+    glm::vec3 unit;
+    if (std::isinf(largest)) {
+        for (int i = 0; i < 3; ++i)
+            unit[i] = std::isinf(velocity[i]) ? std::copysign(1.0f, velocity[i]) : 0.0f;
+    } else {
+        unit = velocity / largest;
+    }
+    const float scaledLength = glm::length(unit); // 1 to sqrt(3)
+    if (largest <= cap / scaledLength) return;    // the speed is within the cap
+    velocity = unit * (cap / scaledLength);
+}
+// The length of `v`, infinity where it overflows a float.
+float SpeedOf(const glm::vec3& v) {
+    const float largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    if (!(largest > 0.0f) || std::isinf(largest)) return largest;
+    return largest * glm::length(v / largest);
 }
 } // namespace
 
@@ -49,7 +72,7 @@ void PlayerMainController::PumpDown() {
 
 void PlayerMainController::PumpUp() {
     if (!inPump) return;
-    const float speed = glm::length(velocity);
+    const float speed = SpeedOf(velocity);
     if (speed > pumpMaxSpeed) return; // retried every tick until the speed is down to the cap
     const float e = currentPumpLoad < pumpPreloadTime ? 0.0f : perAxleGroundNormalDif01;
     const float span = pumpSpeedRange.y - pumpSpeedRange.x;

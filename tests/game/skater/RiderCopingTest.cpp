@@ -47,13 +47,15 @@ TEST_F(Coping, TakeoffPicksTheNearestCopingWithinReach) {
     }
 }
 
-TEST_F(Coping, FlightIsDrawnOntoTheLineUntilBeyondItsEnds) {
+TEST_F(Coping, FlightIsDrawnOntoTheLineAndLetGoBeyondItsEnds) {
     struct Case {
         const char* name;
         float x;
+        float gravityY; // GRAVITY_DIR's y: a length of 2 leaves the hold as a unit vector, zero stays zero
         bool pulls;
     };
-    for (const Case& c : {Case{"over the coping", 0, true}, Case{"beyond its end", 6, false}}) {
+    for (const Case& c : {Case{"over the coping", 0, -2, true}, Case{"over it without gravity", 0, 0, true},
+                          Case{"beyond its end", 6, -2, false}}) {
         SCOPED_TRACE(c.name);
         NewWorld();
         GrindSpline* coping = CopingLine();
@@ -64,38 +66,67 @@ TEST_F(Coping, FlightIsDrawnOntoTheLineUntilBeyondItsEnds) {
         r->rotationInit = true;
         r->currentCoping = Ref<GrindSpline>(coping); // as a transfer trigger does
         r->velocity = {1, 3, 2};
-        r->GRAVITY_DIR = {0, -2, 0};
+        r->GRAVITY_DIR = {0, c.gravityY, 0};
         float lastTilt = Angle(r->transform().up(), side);
         float vy = 3.0f;
+        float vz = 2.0f;
+        float z = 0.3f;
+        const float damp = 1.0f - 0.3f * kDt;
+        const float drag = 1.0f - 0.05f * kDt;
         for (int tick = 1; tick <= 3; ++tick) {
             Step();
-            // Only the coping's direction is kept of the horizontal velocity, wherever the rider is; the
-            // vertical velocity is the flight's own.
-            EXPECT_EQ(r->velocity.z, 0.0f);
-            EXPECT_GT(r->velocity.x, 0.9f);
             // (Gravity of length 2 until the first hold has made it a unit vector.)
-            const float gravity = c.pulls && tick > 1 ? 1.0f : 2.0f;
-            vy = (vy - gravity * 5.5f * kDt) * (1.0f - 0.05f * kDt);
+            const float gravity = c.pulls && tick > 1 ? std::abs(c.gravityY) / 2.0f : std::abs(c.gravityY);
+            vy = (vy - gravity * 5.5f * kDt) * drag;
             EXPECT_NEAR(r->velocity.y, vy, 1e-5f);
-            const float z = r->transform().position().z;
+            EXPECT_GT(r->velocity.x, 0.9f);
             const float tilt = Angle(r->transform().up(), side);
             if (c.pulls) {
-                // Drawn across at 5 per second, landing on the line; the board's up turns at 360 per second
+                // Only the coping's direction is kept of the horizontal velocity; the rider is drawn
+                // across at 5 per second onto the line, and the board's up turns at 360 per second
                 // towards the side the coping faces.
-                EXPECT_NEAR(z, std::max(0.3f - 0.1f * static_cast<float>(tick), 0.0f), 1e-5f)
+                EXPECT_EQ(r->velocity.z, 0.0f);
+                EXPECT_NEAR(r->transform().position().z,
+                            std::max(0.3f - 0.1f * static_cast<float>(tick), 0.0f), 1e-5f)
                     << "tick " << tick;
                 EXPECT_NEAR(tilt, lastTilt - 360.0f * kDt, 1e-2f) << "tick " << tick;
+                EXPECT_EQ(r->currentCoping.Get(), coping);
             } else {
-                EXPECT_EQ(z, 0.3f);
+                // Let go at once: the flight keeps its own velocity, and neither pull nor turn follows.
+                z += vz * kDt;
+                vz *= drag * damp;
+                EXPECT_NEAR(r->velocity.z, vz, 1e-5f);
+                EXPECT_NEAR(r->transform().position().z, z, 1e-5f);
                 EXPECT_EQ(tilt, lastTilt);
+                EXPECT_EQ(r->currentCoping.Get(), nullptr);
             }
             lastTilt = tilt;
         }
-        EXPECT_EQ(r->currentCoping.Get(), coping);
-        // The hold orthonormalises gravity with the coping's side in place, leaving it of unit length.
-        ExpectNear(r->GRAVITY_DIR, glm::vec3(0, c.pulls ? -1.0f : -2.0f, 0), 1e-6f);
+        ExpectNear(r->GRAVITY_DIR, glm::vec3(0, c.pulls ? c.gravityY / 2.0f : c.gravityY, 0), 1e-6f);
         ExpectFinite(*r);
     }
+}
+
+TEST_F(Coping, DriftingOutOfReachLetsGoButACopingSetFromAfarDrawsTheRiderIn) {
+    GrindSpline* coping = CopingLine();
+    PMC* r = RiderIn(State::Airborne, {0, 0.5f, 3.0f}, Euler(0, 90, 0));
+    r->autoAlign = false;
+    r->rotationInit = true;
+    r->currentCoping = Ref<GrindSpline>(coping); // a transfer, 3 m from the line
+    r->velocity = {1, 3, 0};
+    Steps(5);
+    EXPECT_EQ(r->currentCoping.Get(), coping) << "still drawn in from afar";
+    EXPECT_NEAR(r->transform().position().z, 2.5f, 1e-4f);
+    Steps(20);
+    ASSERT_EQ(r->currentCoping.Get(), coping);
+    EXPECT_NEAR(r->transform().position().z, 0.5f, 1e-4f) << "within reach now";
+    // Carried across out of reach (a high air over the line is not: height does not count).
+    r->transform().SetPosition({r->transform().position().x, 8.0f, 0.9f});
+    Step();
+    EXPECT_EQ(r->currentCoping.Get(), coping);
+    r->transform().SetPosition({r->transform().position().x, 8.0f, 1.3f});
+    Step();
+    EXPECT_EQ(r->currentCoping.Get(), nullptr);
 }
 
 } // namespace

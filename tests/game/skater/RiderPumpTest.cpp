@@ -74,6 +74,50 @@ TEST_F(Pump, ReleaseGainsByLoadAxleAngleAndSpeed) {
     }
 }
 
+// The caps hold at the ends of the declared ranges and for speeds whose squared length overflows a float:
+// the speed comes out at the cap in the direction it had, never a standstill or NaN.
+TEST_F(Pump, BoostAndPumpCapTheSpeedAtTheEndsOfTheRanges) {
+    struct Case {
+        const char* name;
+        glm::vec3 velocity; // before the drop-in boost
+        float dropInPower;
+        float cap;
+        glm::vec3 after;
+    };
+    const float r2 = std::sqrt(0.5f);
+    for (const Case& c : {
+             Case{"strongest boost, lowest cap", {0, 0, 0}, 50, 0.1f, {0, -0.1f, 0}},
+             Case{"strongest boost, highest cap",
+                  {0, 0, -100},
+                  50,
+                  100,
+                  glm::vec3(0, -1, -2) * 100.0f / std::sqrt(5.0f)},
+             Case{"a speed past 1.8e19 along x", {3e30f, 0, 0}, 2, 12, {12, 0, 0}},
+             Case{"the largest floats", {3e38f, -3e38f, 0}, 50, 100, glm::vec3(r2, -r2, 0) * 100.0f},
+         }) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        PMC* r = Spawn({0, 5, 0});
+        Step(); // the first PreDrop tick ignores the drop-in
+        r->dropInPower = c.dropInPower;
+        r->pumpMaxSpeed = c.cap;
+        r->velocity = c.velocity;
+        Step({.held = {"Drop In"}});
+        ASSERT_EQ(r->state, State::Airborne);
+        ExpectNear(r->velocity, c.after, 1e-4f * c.cap);
+        ExpectFinite(*r);
+    }
+    // The strongest gain at the highest cap, just below it: the release gains up to the cap.
+    PMC* r = OnKink(12);
+    r->pumpMaxSpeed = 100;
+    r->minPumpSpeedMultiplier = r->maxPumpSpeedMultiplier = 10;
+    r->pumpSpeedRange = {0, 100};
+    HoldPump(8);
+    r->velocity = r->transform().forward() * 99.0f;
+    Step();
+    EXPECT_NEAR(glm::length(velocityAtPumpUp), 100.0f, 1e-3f);
+}
+
 TEST_F(Pump, PressDuringTheLockIsIgnoredUntilItExpires) {
     PMC* r = OnKink(0);
     HoldPump(8);
