@@ -440,7 +440,10 @@ void UiSystem::HandleUp(int id, glm::vec2 p) {
     pointer.down = false;
     pointer.overUi = false;
     pointer.press.Reset();
-    if (press && press->isActiveAndEnabled()) {
+    // The up goes to the handler that took the down even if it was hidden or disabled since (a touch
+    // button that holds an input while the finger is down must hear the finger lift, whatever happened
+    // to it meanwhile); only a destroyed one misses it. A click needs it live and under the pointer.
+    if (press) {
         AsHandler(press)->OnPointerUp(e);
         if (press == target.handler && press->isActiveAndEnabled()) AsHandler(press)->OnPointerClick(e);
     }
