@@ -31,7 +31,8 @@ glm::vec4 Canvas::PixelRectFor(glm::ivec2 drawable) const {
     const glm::vec4 whole(0.0f, 0.0f, static_cast<float>(std::max(drawable.x, 1)),
                           static_cast<float>(std::max(drawable.y, 1)));
     if (renderMode != RenderMode::ScreenSpaceCamera || drawable.x <= 0 || drawable.y <= 0) return whole;
-    // Only enabled cameras draw; a disabled one named here, like no camera at all, leaves the screen.
+    // An empty (or destroyed) worldCamera means the main camera. A camera that is not enabled draws
+    // no picture, so then, as with no camera at all, the canvas covers the drawable.
     const Camera* camera = worldCamera.Get();
     if (camera && !camera->isActiveAndEnabled()) camera = nullptr;
     if (!camera && !worldCamera) camera = Camera::RegisteredMain(RenderRegistry::Current());
