@@ -5,6 +5,11 @@
 #include "engine/core/World.h"
 #include "engine/scene/Reflect.h"
 
+#include <glm/common.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 namespace kt {
 
 Camera* Camera::main() {
@@ -25,6 +30,14 @@ Camera* Camera::RegisteredMain(const RenderRegistry& registry) {
         if (object.CompareTag("MainCamera") && !object.isDestroyPending()) return camera;
     }
     return nullptr;
+}
+
+glm::ivec4 Camera::PixelRect(glm::ivec2 drawableSize) const {
+    const float w = static_cast<float>(drawableSize.x), h = static_cast<float>(drawableSize.y);
+    const glm::vec4 r = glm::clamp(rect, glm::vec4(0.0f), glm::vec4(1.0f));
+    return {static_cast<int>(std::lround(r.x * w)), static_cast<int>(std::lround(r.y * h)),
+            std::max(1, static_cast<int>(std::lround(std::min(r.z, 1.0f - r.x) * w))),
+            std::max(1, static_cast<int>(std::lround(std::min(r.w, 1.0f - r.y) * h)))};
 }
 
 void Camera::OnEnable() { RenderRegistry::Add(RenderRegistry::Current().cameras, this); }

@@ -10,6 +10,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/RenderRegistry.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 namespace kt {
@@ -30,6 +31,10 @@ public:
     float depth = 0.0f; // cameras draw in increasing depth
     ClearFlags clearFlags = ClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+
+    // The viewport in pixels (x, y, width, height from the bottom-left corner) on a drawable of this
+    // size, rounded as the renderer draws it: `rect` clamped to the screen, at least one pixel across.
+    glm::ivec4 PixelRect(glm::ivec2 drawableSize) const;
 
     void OnEnable() override;
     void OnDisable() override;

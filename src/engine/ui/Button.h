@@ -1,8 +1,9 @@
 // A push button: pointer down, up and click events, set in scene data or listened to in code.
 //
 // While interactable: a pointer going down on it raises `onPointerDown`; that pointer going up raises
-// `onPointerUp` wherever it is, then `onClick` if it came up over the button too (so sliding off
-// before letting go cancels the click, and the up still arrives to release a held touch control).
+// `onPointerUp` wherever it is, even if the button was hidden, disabled or made not interactable in
+// between, then `onClick` if it came up over the live button too (so sliding off before letting go
+// cancels the click, and the up still arrives to release a held touch control).
 // Submit (UiSystem::Submit with the button selected) and `Click()` raise `onClick` alone. Several
 // pointers may hold one button; each one's down and up are raised.
 #pragma once

@@ -3,10 +3,13 @@
 #include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kt {
@@ -24,6 +27,19 @@ float Canvas::ScaleFactorFor(glm::vec2 screen) const {
     return CanvasScaleFor(screen, referenceResolution, matchWidthOrHeight);
 }
 
+glm::vec4 Canvas::PixelRectFor(glm::ivec2 drawable) const {
+    const glm::vec4 whole(0.0f, 0.0f, static_cast<float>(std::max(drawable.x, 1)),
+                          static_cast<float>(std::max(drawable.y, 1)));
+    if (renderMode != RenderMode::ScreenSpaceCamera || drawable.x <= 0 || drawable.y <= 0) return whole;
+    // An empty (or destroyed) worldCamera means the main camera. A camera that is not enabled draws
+    // no picture, so then, as with no camera at all, the canvas covers the drawable.
+    const Camera* camera = worldCamera.Get();
+    if (camera && !camera->isActiveAndEnabled()) camera = nullptr;
+    if (!camera && !worldCamera) camera = Camera::RegisteredMain(RenderRegistry::Current());
+    if (!camera) return whole;
+    return glm::vec4(camera->PixelRect(drawable));
+}
+
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform().parent(); t; t = t->parent())
         if (Canvas* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
@@ -34,8 +50,11 @@ void Canvas::OnEnable() { EngineContext::Current().Service<UiSystem>().Register(
 void Canvas::OnDisable() { EngineContext::Current().Service<UiSystem>().Unregister(this); }
 
 KT_ENUM(Canvas::ScaleMode, {"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1})
+KT_ENUM(Canvas::RenderMode, {"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1})
 
 KT_COMPONENT(Canvas) {
+    t.Field("renderMode", &Canvas::renderMode);
+    t.Field("worldCamera", &Canvas::worldCamera);
     t.Field("scaleMode", &Canvas::scaleMode);
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);

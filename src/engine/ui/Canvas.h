@@ -1,30 +1,42 @@
-// A canvas: the root of an interface drawn over the whole screen (a screen-space overlay).
+// A canvas: the root of an interface drawn over the game's picture (a screen-space overlay).
 //
 // Everything below the canvas's object in the Transform hierarchy that has a RectTransform is laid
-// out in canvas units and drawn by the UiSystem after every camera. The canvas's own rectangle is the
-// whole drawable; its size in canvas units is the drawable's pixels divided by the scale factor:
+// out in canvas units and drawn by the UiSystem after every camera. The canvas's own rectangle is, by
+// `renderMode`:
+//
+//   ScreenSpaceCamera   the viewport of `worldCamera`, or of the main camera when that is empty (the
+//                       default): a 16:9 picture with black bars keeps the interface inside the
+//                       picture; with no camera enabled, the whole drawable
+//   ScreenSpaceOverlay  the whole drawable, bars included
+//
+// Its size in canvas units is that rectangle's pixels divided by the scale factor:
 //
 //   ScaleWithScreenSize  scale = 2 ^ lerp(log2(W / refW), log2(H / refH), matchWidthOrHeight)
 //                        (0 follows the width, 1 the height, 0.5 a logarithmic blend of both)
 //   ConstantPixelSize    scale = scaleFactor
 //
-// At 1920x1080 with the default reference a canvas unit is a pixel; at 1280x720 it is 2/3 of one. The
-// system keeps a top-level canvas's Transform at the drawable's centre with the scale factor as its
-// scale, so world positions under it are screen pixels (bottom-left origin, y up) and a component that
-// moves a world position (a follower) moves on screen.
+// with W x H the rectangle's pixels. At 1920x1080 with the default reference a canvas unit is a pixel;
+// at 1280x720 it is 2/3 of one; a 2560x1080 window whose camera draws 1920x1080 between side bars
+// lays the canvas out as at 1920x1080, 320 pixels in from the left. The system keeps a top-level
+// canvas's Transform at its rectangle's centre with the scale factor as its scale, so world positions
+// under it are screen pixels (bottom-left origin of the drawable, y up) and a component that moves a
+// world position (a follower) moves on screen. Pointers are screen pixels too, so they reach what is
+// drawn under them wherever the rectangle lies.
 //
 // Canvases draw in increasing sortingOrder (later on top), equal orders in the order they were
 // enabled. A canvas below another canvas is part of that one: laid out as an element, drawn in its
-// hierarchy order, its own scaling and sorting unused.
+// hierarchy order, its own scaling, rectangle and sorting unused.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/scene/DataEvent.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 namespace kt {
 
+class Camera;
 class Selectable;
 
 // The scale factor of a canvas scaled with the screen (see above); 1 for a degenerate size.
@@ -33,7 +45,10 @@ float CanvasScaleFor(glm::vec2 screenPixels, glm::vec2 referenceResolution, floa
 class Canvas final : public Component {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
+    RenderMode renderMode = RenderMode::ScreenSpaceCamera;
+    Ref<Camera> worldCamera; // ScreenSpaceCamera: the camera whose picture it covers; empty: the main one
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1920.0f, 1080.0f}; // pixels
     float matchWidthOrHeight = 0.5f;                 // 0 width .. 1 height
@@ -47,6 +62,11 @@ public:
     // Pixels per canvas unit and the size in canvas units, as of the last layout.
     float currentScaleFactor() const { return currentScale_; }
     glm::vec2 size() const { return size_; }
+    // The screen rectangle it covered in the last layout: pixels x, y, width, height from the
+    // drawable's bottom-left corner.
+    glm::vec4 pixelRect() const { return pixelRect_; }
+    // The rectangle it covers on a drawable of this size now (see renderMode).
+    glm::vec4 PixelRectFor(glm::ivec2 drawableSize) const;
     // The pixels per canvas unit for a drawable of this size.
     float ScaleFactorFor(glm::vec2 screenPixels) const;
     // True when no active ancestor carries an enabled canvas.
@@ -59,6 +79,7 @@ private:
     friend class UiSystem;
     float currentScale_ = 1.0f;
     glm::vec2 size_{1920.0f, 1080.0f};
+    glm::vec4 pixelRect_{0.0f, 0.0f, 1920.0f, 1080.0f};
 };
 
 } // namespace kt

@@ -3,9 +3,10 @@
 // A pointer (the mouse, id 0, or one finger, its touch id) that goes down over a graphic with
 // `raycastTarget` is routed to the first enabled PointerHandler on that graphic's object or its
 // nearest ancestor that has one; that handler captures the pointer until it goes up: it gets the
-// drags of that pointer and its up, wherever the pointer is by then, and a click when the pointer
-// also comes up over it. Enter and exit follow what is under the pointer: the mouse's at every move,
-// a finger's while it is down.
+// drags of that pointer while it is active and enabled, and its up, wherever the pointer is by then
+// and even when the handler has been hidden or disabled in between (only a destroyed handler misses
+// it), and a click when the pointer also comes up over it while it is live. Enter and exit follow what is
+// under the pointer: the mouse's at every move, a finger's while it is down.
 #pragma once
 
 #include <glm/vec2.hpp>

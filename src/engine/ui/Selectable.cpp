@@ -54,7 +54,9 @@ void Selectable::OnPointerUp(const PointerEvent& e) { pressedBy_.erase(e.pointer
 void Selectable::OnEnable() { EngineContext::Current().Service<UiSystem>().Register(this); }
 
 void Selectable::OnDisable() {
-    pressedBy_.clear();
+    // The pointers pressing it stay on record: their ups still come here (see UiSystem::HandleUp), and
+    // a button answers only the ups of pointers whose downs it took. Without hovering they show no
+    // pressed look when it comes back.
     hoveredBy_.clear();
     EngineContext::Current().Service<UiSystem>().Unregister(this);
     // Leaving the look behind would show a disabled control stuck in its pressed tint when it returns.

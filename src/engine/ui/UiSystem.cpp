@@ -30,6 +30,7 @@ struct UiSystem::Node {
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
     Canvas* canvas = nullptr;
     float scale = 1.0f;
+    glm::vec2 origin{0.0f}; // the canvas's bottom-left corner, screen pixels from the bottom-left
 };
 
 namespace {
@@ -156,23 +157,29 @@ void UiSystem::LayoutNow() {
 }
 
 void UiSystem::LayoutCanvas(Canvas& canvas, glm::vec2 screen) {
-    const float scale = canvas.ScaleFactorFor(screen);
+    // The canvas covers its rectangle (the main camera's viewport by default), not the whole drawable.
+    const glm::vec4 area = canvas.PixelRectFor(glm::ivec2(screen));
+    const glm::vec2 origin(area.x, area.y), extent(area.z, area.w);
+    const float scale = canvas.ScaleFactorFor(extent);
     canvas.currentScale_ = scale;
-    canvas.size_ = screen / scale;
+    canvas.size_ = extent / scale;
+    canvas.pixelRect_ = area;
 
-    // A top-level canvas stands at the screen's centre at its scale, so that world positions below it
-    // are screen pixels.
+    // A top-level canvas stands at its rectangle's centre at its scale, so that world positions below
+    // it are screen pixels.
     Transform& t = canvas.transform();
-    const glm::vec3 centre(screen * 0.5f, t.localPosition().z);
+    const glm::vec2 middle = origin + extent * 0.5f;
+    const glm::vec3 centre(middle, t.localPosition().z);
     if (t.localPosition() != centre) t.SetLocalPosition(centre);
     if (t.localScale() != glm::vec3(scale)) t.SetLocalScale(glm::vec3(scale));
 
     Node root;
-    root.m = glm::translate(glm::mat4(1.0f), glm::vec3(screen * 0.5f, 0.0f)) *
+    root.m = glm::translate(glm::mat4(1.0f), glm::vec3(middle, 0.0f)) *
              glm::scale(glm::mat4(1.0f), glm::vec3(scale, scale, 1.0f));
     root.rect = {-canvas.size_ * 0.5f, canvas.size_};
     root.canvas = &canvas;
     root.scale = scale;
+    root.origin = origin;
     Visit(t, root, true);
 }
 
@@ -198,7 +205,7 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
 
     Node n = parent;
     if (isCanvasRoot) {
-        // The canvas's own rectangle is the screen; its graphics draw over the whole of it.
+        // The canvas's own rectangle is its screen area; its graphics draw over the whole of it.
     } else if (rt) {
         if (fitter) fitter->Fit(parent.rect.size);
         const glm::vec2 aMin = parent.rect.min + rt->anchorMin * parent.rect.size;
@@ -238,7 +245,7 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
         rt->localToScreen_ = n.m;
         rt->screenCorners_ = corners;
         for (int i = 0; i < 4; ++i)
-            rt->canvasCorners_[i] = glm::vec2(corners[i].x, screen_.y - corners[i].y) / n.scale;
+            rt->canvasCorners_[i] = (glm::vec2(corners[i].x, screen_.y - corners[i].y) - n.origin) / n.scale;
         rt->screenHeight_ = screen_.y;
         rt->canvas_ = n.canvas;
         rt->layoutPass_ = pass_;
@@ -440,7 +447,10 @@ void UiSystem::HandleUp(int id, glm::vec2 p) {
     pointer.down = false;
     pointer.overUi = false;
     pointer.press.Reset();
-    if (press && press->isActiveAndEnabled()) {
+    // The up goes to the handler that took the down even if it was hidden or disabled since (a touch
+    // button that holds an input while the finger is down must hear the finger lift, whatever happened
+    // to it meanwhile); only a destroyed one misses it. A click needs it live and under the pointer.
+    if (press) {
         AsHandler(press)->OnPointerUp(e);
         if (press == target.handler && press->isActiveAndEnabled()) AsHandler(press)->OnPointerClick(e);
     }

@@ -21,11 +21,6 @@ void TouchCanvasManager::Start() {
     Follow(PlayerMainController::LatestInstance.Get());
 }
 
-void TouchCanvasManager::Update() {
-    const GameObject* button = pumpButton.Get();
-    if (pressed_ && (!button || !button->activeInHierarchy())) OnRelease();
-}
-
 void TouchCanvasManager::OnPlayerChange(PlayerMainController* newPlayer) { Follow(newPlayer); }
 
 void TouchCanvasManager::Follow(PlayerMainController* rider) {
@@ -44,12 +39,10 @@ void TouchCanvasManager::OnStateChange(PlayerState oldState, PlayerState newStat
 }
 
 void TouchCanvasManager::OnPress() {
-    pressed_ = true;
     if (touchController) touchController->SetButton(kPumpElement, true);
 }
 
 void TouchCanvasManager::OnRelease() {
-    pressed_ = false;
     if (touchController) touchController->SetButton(kPumpElement, false);
 }
 

@@ -8,14 +8,15 @@
 // Grinding brings the pump button back and Grinding -> Airborne the trick stick.
 //
 // The pump button's pointer-down and pointer-up events are wired in data to OnPress and OnRelease,
-// which hold and release the touch controller's button "A" (bound to "Drop In" and "Pump"). The steering
-// stick (OnScreenStickAxis, "Steer") and the trick stick (OnScreenStick on the 2-D element
+// and they alone hold and release the touch controller's button "A" (bound to "Drop In" and "Pump").
+// The steering stick (OnScreenStickAxis, "Steer") and the trick stick (OnScreenStick on the 2-D element
 // "TrickStick", bound to the four trick actions) write the controller themselves.
 //
-// A finger that lifts off a hidden control is never reported to it, so a press held while the pump
-// button disappears (the tap that drops in, a pump held over a lip) would keep "A" down through the
-// flight and swallow the next tap. Each frame, a press of this component whose pump button is no
-// longer shown is released.
+// The pump button is hidden on every entry to Airborne, often under a finger that is still down (the
+// tap that drops in, a pump held over a lip). The interface delivers a pointer's up to the control that
+// took its down even when that control has been hidden in between, so the finger's lift always reaches
+// OnRelease: "Pump" stays held through the flight for as long as the finger is down, and is released
+// in the frame the finger lifts, whatever states the rider passed through meanwhile.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -48,13 +49,11 @@ public:
     void OnRelease();
 
     void Start() override;
-    void Update() override;
 
 private:
     void Follow(PlayerMainController* rider);
 
     RiderBinding riders_;
-    bool pressed_ = false; // "A" is held by OnPress
 };
 
 } // namespace kt

@@ -4,6 +4,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 
+#include <functional>
+
 namespace kt {
 namespace {
 
@@ -104,6 +106,69 @@ TEST_F(UiButton, ChildGraphicsRouteToTheButtonAndGroupsGateIt) {
     w.Tap(0, kInside, kInside);
     EXPECT_EQ(coverClicks, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+// A pointer's up reaches the button that took its down whatever happened to the button in between:
+// hidden, disabled, made not interactable, or hidden and shown again. It raises onPointerUp once and
+// no click unless the button is live under the pointer; a button that is gone gets nothing.
+TEST_F(UiButton, PointerUpReachesTheButtonThatTookTheDownEvenIfHiddenSince) {
+    GameObject& object = image->gameObject();
+    struct Case {
+        const char* name;
+        std::function<void()> change, restore;
+        int clicks;
+    };
+    const auto hide = [&] { object.SetActive(false); };
+    const auto show = [&] { object.SetActive(true); };
+    for (const Case& c : {
+             Case{"object hidden", hide, show, 0},
+             Case{"component disabled", [&] { button->SetEnabled(false); }, [&] { button->SetEnabled(true); },
+                  0},
+             Case{"not interactable", [&] { button->interactable = false; },
+                  [&] { button->interactable = true; }, 0},
+             Case{"hidden and shown again", [&] { hide(), w.Frame(), show(); }, [] {}, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        clicks = downs = ups = 0;
+        w.ui().PointerDown(5, kInside);
+        w.Frame();
+        ASSERT_EQ(downs, 1);
+        c.change();
+        w.Frame();
+        w.ui().PointerUp(5, kInside);
+        w.Frame();
+        EXPECT_EQ(ups, 1);
+        EXPECT_EQ(clicks, c.clicks);
+        c.restore();
+        w.Frame();
+        w.Tap(5, kInside, kInside);
+        EXPECT_EQ(ups, 2) << "the next tap is the button's own";
+        EXPECT_EQ(clicks, c.clicks + 1);
+    }
+
+    // Two fingers down, the button hidden: each lift is delivered.
+    ups = 0;
+    w.ui().PointerDown(1, kInside);
+    w.ui().PointerDown(2, kInside);
+    w.Frame();
+    hide();
+    w.ui().PointerUp(1, kInside);
+    w.Frame();
+    EXPECT_EQ(ups, 1);
+    w.ui().PointerUp(2, kOutside);
+    w.Frame();
+    EXPECT_EQ(ups, 2);
+    show();
+
+    // A destroyed button misses the up, and nothing else takes it.
+    ups = 0;
+    w.ui().PointerDown(3, kInside);
+    w.Frame();
+    Destroy(&object);
+    w.Frame();
+    w.ui().PointerUp(3, kInside);
+    w.Frame();
+    EXPECT_EQ(ups, 0);
 }
 
 TEST_F(UiButton, TintFollowsHoverPressAndDisabledStates) {

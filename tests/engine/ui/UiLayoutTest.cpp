@@ -2,6 +2,8 @@
 #include "engine/ui/UiTestWorld.h"
 
 #include "engine/math/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 
 #include <cmath>
 
@@ -64,6 +66,77 @@ TEST(UiLayout, AnchorsAndPivotsPlaceElementsAtEveryScreenSize) {
         ExpectNear2(q.corners[1], {centre.x - 100 * s, centre.y - 50 * s});
         ExpectNear2(q.corners[2], {centre.x + 100 * s, centre.y - 50 * s});
         ExpectNear2(q.corners[3], {centre.x + 100 * s, centre.y + 50 * s});
+    }
+}
+
+// A canvas lays itself out in the main camera's viewport, as the renderer draws it: a 16:9 picture in
+// a letterboxed or pillarboxed window keeps corner elements inside the picture, and a pointer at an
+// element's drawn centre reaches it. An overlay canvas, or one with no camera, covers the drawable.
+TEST(UiLayout, CanvasFillsTheMainCamerasViewport) {
+    struct Case {
+        glm::ivec2 screen;
+        glm::vec4 rect; // the camera's, screen fractions (what a 16:9 keeper sets)
+    };
+    for (const Case& c : {Case{{800, 600}, {0, 0.125f, 1, 0.75f}}, Case{{1280, 720}, {0, 0, 1, 1}},
+                          Case{{1920, 1080}, {0, 0, 1, 1}}, Case{{2560, 1080}, {0.125f, 0, 0.75f, 1}},
+                          Case{{1080, 1920}, {0, 0.341796875f, 1, 0.31640625f}}}) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        UiWorld w(c.screen);
+        GameObject* cameraObject = GameObject::Create("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        Camera* camera = cameraObject->AddComponent<Camera>();
+        camera->rect = c.rect;
+        const glm::vec4 viewport(w.engine.Service<Renderer>().ViewOf(*camera).viewport);
+        ASSERT_EQ(glm::vec4(camera->PixelRect(c.screen)), viewport) << "the renderer's rounding";
+
+        RectTransform* corner[4];
+        const glm::vec2 anchors[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i)
+            corner[i] = w.Picture("Corner" + std::to_string(i), {.anchorMin = anchors[i],
+                                                                 .anchorMax = anchors[i],
+                                                                 .pivot = anchors[i],
+                                                                 .size = {240, 240}})
+                            ->rectTransform();
+        Button* button = corner[2]->gameObject().AddComponent<Button>();
+        int downs = 0;
+        button->onPointerDown.AddListener([&] { ++downs; });
+        w.Frame();
+
+        EXPECT_EQ(w.canvas->pixelRect(), viewport);
+        const float scale = CanvasScaleFor({viewport.z, viewport.w}, {1920, 1080}, 0.5f);
+        EXPECT_NEAR(w.canvas->currentScaleFactor(), scale, 1e-5f);
+        ExpectNear2(w.canvas->size(), glm::vec2(viewport.z, viewport.w) / scale, 1e-2f);
+        // The viewport in screen pixels, y down: each corner element touches its corner of it.
+        const float H = static_cast<float>(c.screen.y);
+        const glm::vec2 lo(viewport.x, H - viewport.y - viewport.w),
+            hi(viewport.x + viewport.z, H - viewport.y);
+        const glm::vec2 expected[4] = {{lo.x, hi.y}, {lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            ExpectNear2(corner[i]->screenCorners()[i], expected[i], 1e-2f);
+            for (const glm::vec2& p : corner[i]->screenCorners()) {
+                EXPECT_GE(p.x, lo.x - 1e-2f);
+                EXPECT_LE(p.x, hi.x + 1e-2f);
+                EXPECT_GE(p.y, lo.y - 1e-2f);
+                EXPECT_LE(p.y, hi.y + 1e-2f);
+            }
+        }
+        ExpectNear2(corner[1]->canvasCorners()[1], {0, w.canvas->size().y}, 1e-2f);
+        EXPECT_EQ(w.ui().Raycast(corner[2]->screenCenter()), corner[2]->gameObject().GetComponent<UiImage>());
+        w.ui().PointerDown(1, corner[2]->screenCenter());
+        w.Frame();
+        EXPECT_EQ(downs, 1) << "a finger on the drawn button reaches it";
+
+        // Without a camera, or as an overlay, the canvas covers the whole drawable.
+        const glm::vec4 whole(0, 0, c.screen.x, c.screen.y);
+        camera->SetEnabled(false);
+        w.Frame();
+        EXPECT_EQ(w.canvas->pixelRect(), whole);
+        camera->SetEnabled(true);
+        w.canvas->renderMode = Canvas::RenderMode::ScreenSpaceOverlay;
+        w.Frame();
+        EXPECT_EQ(w.canvas->pixelRect(), whole);
+        ExpectNear2(corner[0]->screenCorners()[0], {0, H}, 1e-2f);
     }
 }
 

@@ -99,44 +99,126 @@ TEST_F(TouchControlsTest, FollowsEveryNewRiderOnce) {
     EXPECT_TRUE(TrickStickShown());
 }
 
-// The pump button holds the touch controller's "A": a tap drops the rider in (with the drop-in's pump),
-// a held press on the ground pumps until the finger lifts. The tap that drops in loses its button to
-// the trick stick before the finger lifts; its press ends with the button, so "Pump" is not held
-// through the flight, and the first tap after landing presses again.
-TEST_F(TouchControlsTest, PumpButtonDropsInAndPumps) {
-    Plane();
-    PMC* rider = Spawn({0, 0.5f, 0});
+// A short bank falling towards -x: a rider put on its top in PreDrop drops in, lands on the bank,
+// rolls down it and takes off at its low edge.
+struct DropInAndTakeoff {
+    static constexpr float kBankHalf = 4.0f;
+    static constexpr float kDeg = 15.0f;
+    static glm::vec3 Start() {
+        const float x = kBankHalf - 1.0f;
+        return {x, x * std::tan(kDeg * kDeg2Rad) + 0.5f, 0.0f};
+    }
+    static glm::quat Facing() { return glm::angleAxis(-90.0f * kDeg2Rad, glm::vec3(0, 1, 0)); } // -x
+};
+
+// The finger on the pump button alone drives "A": held down through the drop-in's flight, the landing,
+// the roll and a takeoff (each flight hides the button under it), "Pump" is held on every step; the
+// finger lifting while the button is hidden releases it at once.
+TEST_F(TouchControlsTest, PumpHeldThroughDropInAndTakeoffUntilTheFingerLifts) {
+    Bank(DropInAndTakeoff::kDeg, DropInAndTakeoff::kBankHalf);
+    PMC* rider = Spawn(DropInAndTakeoff::Start(), DropInAndTakeoff::Facing());
     Step(); // the first PreDrop tick ignores a drop-in
 
     ui().PointerDown(7, kPump);
+    std::vector<State> states{rider->State()};
+    int flights = 0;
+    for (int tick = 0; tick < 400 && flights < 2; ++tick) {
+        Step();
+        if (rider->State() != states.back()) {
+            states.push_back(rider->State());
+            if (rider->State() == State::Airborne) ++flights;
+        }
+        ASSERT_TRUE(player().GetButton("Pump")) << "tick " << tick << " in " << Name(rider->State());
+    }
+    std::string path;
+    for (State s : states)
+        path += std::string(Name(s)) + " ";
+    ASSERT_EQ(flights, 2) << path;
+    EXPECT_EQ(states, (std::vector<State>{State::PreDrop, State::Airborne, State::Grounded, State::Airborne}))
+        << path;
+    EXPECT_FALSE(PumpShown()) << "the button is hidden under the finger";
+
+    ui().PointerUp(7, kPump);
     Step();
     EXPECT_EQ(rider->State(), State::Airborne);
-    EXPECT_EQ(events.Count("PumpDown"), 1);
-    EXPECT_FALSE(PumpShown());
-    Step();
-    EXPECT_FALSE(player().GetButton("Pump")) << "the hidden button's press has ended";
-    EXPECT_EQ(events.Count("PumpUp 0"), 1);
-    ui().PointerUp(7, kPump);
+    EXPECT_FALSE(player().GetButton("Pump")) << "the lift off the hidden button released it";
+    EXPECT_TRUE(player().GetButtonUp("Pump"));
+    Steps(5);
+    EXPECT_FALSE(player().GetButton("Pump"));
+}
 
-    int ticks = 0;
-    while (rider->State() == State::Airborne && ticks++ < 200) {
+// Whatever one rendered frame holds (a frame of 0.1 s runs five fixed steps), the finger's lift is the
+// release: a drop-in and its landing in one frame leave "Pump" held while the finger stays and release
+// it when it lifts; a lift handled in the frame that holds the landing releases it in that frame; a tap
+// that goes down and up in the frame of the drop-in drops in and holds nothing after.
+TEST_F(TouchControlsTest, ReleaseIsNeverLostInAFrameThatHoldsALanding) {
+    constexpr double kLongFrame = 0.1;
+    const auto dropIn = [&](float height) {
+        NewTouchWorld();
+        Plane();
+        PMC* rider = Spawn({0, height, 0});
+        Step(); // the first PreDrop tick ignores a drop-in
+        return rider;
+    };
+    const auto landed = [&] { return events.Count("StateChange Airborne>Grounded") == 1; };
+
+    {
+        SCOPED_TRACE("drop-in and landing in one frame, then the lift");
+        PMC* rider = dropIn(0.35f);
+        ui().PointerDown(7, kPump);
+        engine().Frame(kLongFrame);
+        ASSERT_TRUE(landed()) << "the flight fits in one frame";
+        EXPECT_EQ(rider->State(), State::Grounded);
+        EXPECT_TRUE(PumpShown());
+        EXPECT_TRUE(player().GetButton("Pump")) << "the finger is still down";
+        ui().PointerUp(7, kPump);
         Step();
         EXPECT_FALSE(player().GetButton("Pump"));
+        EXPECT_TRUE(player().GetButtonUp("Pump"));
+        Steps(3);
+        EXPECT_FALSE(player().GetButton("Pump"));
     }
-    ASSERT_EQ(rider->State(), State::Grounded);
-    EXPECT_TRUE(PumpShown());
 
-    Steps(10); // past the pump lock
-    ui().PointerDown(8, kPump);
-    Steps(10);
-    EXPECT_TRUE(player().GetButton("Pump"));
-    EXPECT_TRUE(rider->inPump);
-    EXPECT_EQ(events.Count("PumpDown"), 2);
-    ui().PointerUp(8, kPump);
-    Step();
-    EXPECT_FALSE(player().GetButton("Pump"));
-    EXPECT_FALSE(rider->inPump);
-    EXPECT_EQ(events.Count("PumpUp 0"), 2) << "a pump on the flat gains nothing, but is applied";
+    // A higher drop-in, timed once with the finger held: the lift then comes in the frame that lands.
+    int flightTicks = 0;
+    {
+        dropIn(1.0f);
+        ui().PointerDown(7, kPump);
+        while (!landed() && flightTicks < 200) {
+            Step();
+            ++flightTicks;
+        }
+        ASSERT_TRUE(landed());
+        ASSERT_GT(flightTicks, 5);
+    }
+    {
+        SCOPED_TRACE("the lift in the frame of the landing");
+        PMC* rider = dropIn(1.0f);
+        ui().PointerDown(7, kPump);
+        Steps(flightTicks - 3);
+        ASSERT_EQ(rider->State(), State::Airborne);
+        ASSERT_FALSE(PumpShown());
+        ASSERT_TRUE(player().GetButton("Pump"));
+        ui().PointerUp(7, kPump);
+        engine().Frame(kLongFrame);
+        ASSERT_TRUE(landed()) << "this frame holds the landing";
+        EXPECT_FALSE(player().GetButton("Pump"));
+        EXPECT_TRUE(player().GetButtonUp("Pump")) << "released in this frame";
+        Steps(3);
+        EXPECT_FALSE(player().GetButton("Pump"));
+    }
+    {
+        SCOPED_TRACE("a tap within the frame of the drop-in");
+        PMC* rider = dropIn(0.35f);
+        ui().PointerDown(7, kPump);
+        ui().PointerUp(7, kPump);
+        engine().Frame(kLongFrame);
+        EXPECT_TRUE(landed()) << "the tap dropped in";
+        EXPECT_EQ(rider->State(), State::Grounded);
+        EXPECT_FALSE(player().GetButton("Pump"));
+        Steps(3);
+        EXPECT_FALSE(player().GetButton("Pump"));
+    }
 }
 
 // The steering stick's sideways offset is the touch controller's "Steer" axis, read through the action
