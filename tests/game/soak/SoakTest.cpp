@@ -27,10 +27,7 @@ double EnvNumber(const char* name, double fallback) {
 // The scenes of the game's build list that are parks with a rider (the demo scene is neither).
 const char* const kParks[] = {"Park", "halfpipe", "flat", "bank", "rail", "bowl"};
 
-// Off until every park keeps and returns its riders: today only "Park" has a Reloader (elsewhere a
-// crashed rider stays crashed), and on "halfpipe" and "bowl" a rider who rolls past the 40 m ground
-// falls for ever. bench/game/soak.sh runs it regardless.
-TEST(Soak, DISABLED_RandomRidesOfEveryParkStayInTheWorldAndComeBack) {
+TEST(Soak, RandomRidesOfEveryParkStayInTheWorldAndComeBack) {
     const double seconds = EnvNumber("KICKTURN_SOAK_SECONDS", 60.0);
     const int seeds = static_cast<int>(EnvNumber("KICKTURN_SOAK_SEEDS", 3.0));
     std::vector<SoakFigures> rides;
