@@ -3,16 +3,16 @@
 //
 // `SoakDriver` plays the rider from what it sees each frame: it waits a moment at the deck and drops
 // in (again after every respawn), then pumps in rhythm, steers, holds trick directions in the air and
-// "Grind" near rails, all at random from its seed; after a crash it presses "Pump" (the respawn) and,
-// should that not bring a new rider, "Reset". `RideSoak` loads a scene of the game on an engine of its
-// own, rides it for the given time one fixed step per frame, and reports what a lead wants to see of a
-// soak: time ridden, the longest flight, the lowest point, crashes and respawns, and each failure with
-// its time and place. A failure is the rider below the park's lowest skate surface or outside the
-// ground plan of its colliders (by `kMargin`), airborne longer than `kLongestFlight`, or crashed
-// longer than `kLongestCrash` with no new rider. After a failure the soak itself puts a fresh rider at
-// the start (counted apart from the game's respawns), so that a park whose rider can fall out or cannot
-// come back is still ridden for the whole time. Used by the soak test (short rides) and by
-// bench/game/soak.sh (long ones).
+// "Grind" near rails, all at random from its seed, and presses "Reset" when the rider has come to a
+// standstill; after a crash it presses "Pump" (the respawn) and, should that not bring a new rider,
+// "Reset". `RideSoak` loads a scene of the game on an engine of its own, rides it for the given time
+// one fixed step per frame, and reports what a soak is read for: time ridden, the longest flight, the lowest
+// point, crashes and respawns, and each failure with its time and place. A failure is the rider below the
+// park's lowest skate surface or outside the ground plan of its colliders (by `kMargin`), airborne longer
+// than `kLongestFlight`, or crashed longer than `kLongestCrash` with no new rider. After a failure the soak
+// itself puts a fresh rider at the start (counted apart from the game's respawns), so that a park whose rider
+// can fall out or cannot come back is still ridden for the whole time. Used by the soak test (short rides)
+// and by bench/game/soak.sh (long ones).
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -43,11 +43,13 @@ namespace kt::soak {
 using PMC = PlayerMainController;
 using State = PMC::PlayerState;
 
-constexpr double kStep = 0.02;          // s, one fixed step per frame
-constexpr float kMargin = 1.0f;         // m beyond the park's colliders that still counts as inside
-constexpr double kLongestFlight = 5.0;  // s: the mega ramp's biggest air is well under this
-constexpr double kLongestCrash = 5.0;   // s crashed without a new rider
-constexpr double kLongestPreDrop = 5.0; // s waiting at the deck although "Drop In" was pressed
+constexpr double kStep = 0.02;             // s, one fixed step per frame
+constexpr float kMargin = 1.0f;            // m beyond the park's colliders that still counts as inside
+constexpr double kLongestFlight = 5.0;     // s: the mega ramp's biggest air is well under this
+constexpr double kLongestCrash = 5.0;      // s crashed without a new rider
+constexpr double kLongestPreDrop = 5.0;    // s waiting at the deck although "Drop In" was pressed
+constexpr float kStandstill = 0.5f;        // m/s: slower than this the rider is as good as stopped
+constexpr double kLongestStandstill = 4.0; // s stopped before the driver presses "Reset"
 
 class SoakDriver {
 public:
@@ -88,6 +90,14 @@ public:
             return in;
         default: break;
         }
+        // A rider come to a standstill (on a flat, in the bottom of a bowl) is sent back to the start,
+        // as a player would: "Reset" after 4 s of rolling slower than a walk.
+        if (state != State::Grounded || glm::length(rider->velocity) > kStandstill) slowSince_ = t;
+        if (t - slowSince_ >= kLongestStandstill) {
+            slowSince_ = t;
+            in.held.push_back("Reset");
+            return in;
+        }
         if (t >= segmentEnd_) NewSegment(rider, t);
         in = segment_;
         // Pumping in rhythm: down for half the beat, up for the other half.
@@ -117,6 +127,7 @@ private:
     State lastState_ = State::PreDrop;
     const PMC* lastRider_ = nullptr;
     double stateSince_ = 0.0;
+    double slowSince_ = 0.0;
     double waitAtDeck_ = 0.5;
     bool pressed_ = false;
     double segmentEnd_ = 0.0;
