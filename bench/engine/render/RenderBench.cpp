@@ -302,7 +302,7 @@ public:
                 glUniformMatrix4fv(glGetUniformLocation(program, "u_shadowMatrix"), 1, GL_FALSE,
                                    glm::value_ptr(shadowMatrix));
                 glUniform4f(glGetUniformLocation(program, "u_shadowParams"), frame_.sun.shadows ? 1.0f : 0.0f,
-                            volume_.texelMetres, 0.0f,
+                            volume_.texelMetres, 1.0f / 2048.0f,
                             0.5f * volume_.texelMetres / (2.0f * volume_.radius + 60.0f));
                 model = glGetUniformLocation(program, "u_model");
                 normal = glGetUniformLocation(program, "u_normalMatrix");
@@ -339,8 +339,8 @@ private:
     void MakeShadowMap() {
         glGenTextures(1, &depth_);
         glBindTexture(GL_TEXTURE_2D, depth_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 2048, 2048, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 2048, 2048, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);

@@ -59,7 +59,7 @@ uniform vec3 u_ambient;
 uniform vec2 u_surface;  // glossiness, metallic
 uniform highp sampler2DShadow u_shadowMap;
 uniform mat4 u_shadowMatrix;  // world to shadow-map texture coordinates and depth
-uniform vec4 u_shadowParams;  // on (0 or 1), normal offset (metres), unused, depth bias
+uniform vec4 u_shadowParams;  // on (0 or 1), normal offset (metres), one map texel (0..1), depth bias
 
 float SunVisibility(vec3 n, float ndotl) {
     if (u_shadowParams.x < 0.5) return 1.0;
@@ -67,9 +67,15 @@ float SunVisibility(vec3 n, float ndotl) {
     vec3 p = v_world + n * (u_shadowParams.y * (2.0 - ndotl));
     vec3 s = (u_shadowMatrix * vec4(p, 1.0)).xyz;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // One comparison with bilinear filtering: a 2x2 filtered edge. (Four half a texel apart would give
-    // a 3x3 edge at a tenth of the whole frame's time on llvmpipe.)
-    return texture(u_shadowMap, vec3(s.xy, s.z - u_shadowParams.w));
+    // Four bilinear comparisons half a texel from the point: a 3x3 tent over the map's texels. One
+    // look-up (a 2x2 edge) left a staircase of whole texels where an edge's shadow falls obliquely
+    // across a ramp; the tent turns each step into a slope across the texel.
+    float z = s.z - u_shadowParams.w;
+    vec2 h = vec2(0.5 * u_shadowParams.z);
+    return 0.25 * (texture(u_shadowMap, vec3(s.xy + vec2(-h.x, -h.y), z)) +
+                   texture(u_shadowMap, vec3(s.xy + vec2(h.x, -h.y), z)) +
+                   texture(u_shadowMap, vec3(s.xy + vec2(-h.x, h.y), z)) +
+                   texture(u_shadowMap, vec3(s.xy + vec2(h.x, h.y), z)));
 }
 #endif
 
