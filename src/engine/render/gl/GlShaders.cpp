@@ -67,16 +67,17 @@ float SunVisibility(vec3 n, float ndotl) {
     vec3 p = v_world + n * (u_shadowParams.y * (2.0 - ndotl));
     vec3 s = (u_shadowMatrix * vec4(p, 1.0)).xyz;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // Four bilinear comparisons a texel from the point, diagonally: an edge filtered over about three
-    // texels. One look-up (a 2x2 edge) left a staircase of whole texels where an edge's shadow falls
-    // obliquely across a ramp; half a texel apart the steps still showed. A penumbra of ~10 cm at the
-    // 40 m shadow distance keeps the rider's shadow readable.
+    // Four bilinear comparisons on a rotated grid (each a quarter and three quarters of a texel off the
+    // point along the two axes): an edge filtered over about three texels, whatever its direction.
+    // One look-up (a 2x2 edge) left a staircase of whole texels where an edge's shadow falls obliquely
+    // across a ramp; four on a square half a texel apart still showed fine regular teeth, because
+    // they see every step at the same phase. The penumbra, ~10 cm at the 40 m shadow distance, keeps
+    // the rider's shadow readable.
     float z = s.z - u_shadowParams.w;
-    vec2 h = vec2(u_shadowParams.z);
-    return 0.25 * (texture(u_shadowMap, vec3(s.xy + vec2(-h.x, -h.y), z)) +
-                   texture(u_shadowMap, vec3(s.xy + vec2(h.x, -h.y), z)) +
-                   texture(u_shadowMap, vec3(s.xy + vec2(-h.x, h.y), z)) +
-                   texture(u_shadowMap, vec3(s.xy + vec2(h.x, h.y), z)));
+    vec2 a = vec2(0.25, 0.75) * u_shadowParams.z;
+    vec2 b = vec2(0.75, -0.25) * u_shadowParams.z;
+    return 0.25 * (texture(u_shadowMap, vec3(s.xy + a, z)) + texture(u_shadowMap, vec3(s.xy + b, z)) +
+                   texture(u_shadowMap, vec3(s.xy - a, z)) + texture(u_shadowMap, vec3(s.xy - b, z)));
 }
 #endif
 
