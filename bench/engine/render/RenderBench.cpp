@@ -4,7 +4,8 @@
 // renderer and the GL back end, and (b) the floor: a bare loop that draws the same meshes with the
 // same programs, with every matrix, uniform and visibility worked out beforehand and nothing of the
 // engine around it. It reports both frame times and their ratio (the park's frame should stay within
-// 1.25x the floor). The scene is a synthetic park of about 40,000 triangles, or the scene named by
+// 1.25x the floor), and the back end's frame drawn without the sun's shadow (the shadow's share). The
+// scene is a synthetic park of about 40,000 triangles, or the scene named by
 // $KICKTURN_RENDER_BENCH_SCENE (loaded from the content folder).
 //
 // BM_LitTriangles measures raw throughput: N lit triangles in view, with and without the sun's shadow.
@@ -302,7 +303,7 @@ public:
                 glUniformMatrix4fv(glGetUniformLocation(program, "u_shadowMatrix"), 1, GL_FALSE,
                                    glm::value_ptr(shadowMatrix));
                 glUniform4f(glGetUniformLocation(program, "u_shadowParams"), frame_.sun.shadows ? 1.0f : 0.0f,
-                            volume_.texelMetres, 0.0f,
+                            volume_.texelMetres, 1.0f / 2048.0f,
                             0.5f * volume_.texelMetres / (2.0f * volume_.radius + 60.0f));
                 model = glGetUniformLocation(program, "u_model");
                 normal = glGetUniformLocation(program, "u_normalMatrix");
@@ -339,8 +340,8 @@ private:
     void MakeShadowMap() {
         glGenTextures(1, &depth_);
         glBindTexture(GL_TEXTURE_2D, depth_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 2048, 2048, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 2048, 2048, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -413,9 +414,16 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
         SavePng(a, "/tmp/kt_backend.png", e);
         SavePng(b, "/tmp/kt_bare.png", e);
     }
-    double engineMs = 0.0, backendMs = 0.0, bareMs = 0.0;
+    // The same frame without the sun's shadow: what the shadow pass and the receivers' look-ups cost.
+    RenderFrame unshadowed = snapshot;
+    unshadowed.sun.shadows = false;
+    double engineMs = 0.0, backendMs = 0.0, bareMs = 0.0, unshadowedMs = 0.0;
     for (auto _ : state) {
+        // The unshadowed frame first, so that the back end's statistics are the whole frame's.
         auto start = std::chrono::steady_clock::now();
+        d.renderer.backend().Draw(unshadowed);
+        glFinish();
+        auto unshadowedDone = std::chrono::steady_clock::now();
         d.engine.Frame(1.0 / 60.0);
         glFinish();
         auto engineDone = std::chrono::steady_clock::now();
@@ -425,7 +433,8 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
         bare.DrawFrame();
         glFinish();
         auto end = std::chrono::steady_clock::now();
-        engineMs += Milliseconds(engineDone - start);
+        unshadowedMs += Milliseconds(unshadowedDone - start);
+        engineMs += Milliseconds(engineDone - unshadowedDone);
         backendMs += Milliseconds(backendDone - engineDone);
         bareMs += Milliseconds(end - backendDone);
     }
@@ -435,6 +444,9 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
     state.counters["backend_ms"] = backendMs / n;
     state.counters["bare_ms"] = bareMs / n;
     state.counters["ratio"] = engineMs / std::max(bareMs, 1e-9);
+    state.counters["unshadowed_ms"] = unshadowedMs / n;
+    // The share of the back end's frame that the shadow costs.
+    state.counters["shadow_share"] = 1.0 - unshadowedMs / std::max(backendMs, 1e-9);
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["draws"] = stats.drawCalls;
     state.counters["casters"] = stats.shadowCasters;

@@ -134,11 +134,13 @@ bool GlBackend::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     // The shadow map: a depth texture compared in the sampler, bilinear (a 2x2 filter per look-up).
-    // It always exists, so the Lit program's shadow sampler is always valid.
+    // It always exists, so the Lit program's shadow sampler is always valid. Sixteen bits hold depth to
+    // a few millimetres over the volume's depth (a texel is centimetres wide and the bias half of one),
+    // and halve what clearing and writing the map costs.
     const GLsizei size = options_.shadowMapSize;
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -395,7 +397,7 @@ void GlBackend::SetCameraUniforms(const MeshProgram& program, const RenderFrame&
     glUniform3f(program.sunColor, sun.r * intensity, sun.g * intensity, sun.b * intensity);
     SetColor3(program.ambient, env.ambient);
     glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-    glUniform4f(program.shadowParams, 0.0f, shadowTexel_, 0.0f, shadowDepthBias_);
+    glUniform4f(program.shadowParams, 0.0f, shadowTexel_, MapTexel(), shadowDepthBias_);
 }
 
 void GlBackend::UseMaterial(const MeshProgram& program, const Material& material, ShaderKind kind) {
@@ -432,7 +434,7 @@ void GlBackend::DrawMesh(const MeshProgram& program, const Prepared& p) {
     if (program.shadowParams >= 0) {
         const int receive = shadowReady_ && p.item->receiveShadows ? 1 : 0;
         if (receive != boundReceive_) {
-            glUniform4f(program.shadowParams, static_cast<float>(receive), shadowTexel_, 0.0f,
+            glUniform4f(program.shadowParams, static_cast<float>(receive), shadowTexel_, MapTexel(),
                         shadowDepthBias_);
             boundReceive_ = receive;
         }

@@ -111,7 +111,9 @@ private:
     // The sun's shadow, as drawn this frame.
     bool shadowReady_ = false;
     glm::mat4 shadowMatrix_{1.0f};
-    float shadowTexel_ = 0.0f;     // metres
+    float shadowTexel_ = 0.0f; // metres
+    // One texel of the map in its texture coordinates, for the receivers' filter taps.
+    float MapTexel() const { return 1.0f / static_cast<float>(options_.shadowMapSize); }
     float shadowDepthBias_ = 0.0f; // in depth-texture units
     // State changes are skipped when the value already stands.
     const Material* boundMaterial_ = nullptr;

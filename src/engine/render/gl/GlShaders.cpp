@@ -59,7 +59,7 @@ uniform vec3 u_ambient;
 uniform vec2 u_surface;  // glossiness, metallic
 uniform highp sampler2DShadow u_shadowMap;
 uniform mat4 u_shadowMatrix;  // world to shadow-map texture coordinates and depth
-uniform vec4 u_shadowParams;  // on (0 or 1), normal offset (metres), unused, depth bias
+uniform vec4 u_shadowParams;  // on (0 or 1), normal offset (metres), one map texel (0..1), depth bias
 
 float SunVisibility(vec3 n, float ndotl) {
     if (u_shadowParams.x < 0.5) return 1.0;
@@ -67,9 +67,17 @@ float SunVisibility(vec3 n, float ndotl) {
     vec3 p = v_world + n * (u_shadowParams.y * (2.0 - ndotl));
     vec3 s = (u_shadowMatrix * vec4(p, 1.0)).xyz;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // One comparison with bilinear filtering: a 2x2 filtered edge. (Four half a texel apart would give
-    // a 3x3 edge at a tenth of the whole frame's time on llvmpipe.)
-    return texture(u_shadowMap, vec3(s.xy, s.z - u_shadowParams.w));
+    // Four bilinear comparisons on a rotated grid (each a quarter and three quarters of a texel off the
+    // point along the two axes): an edge filtered over about three texels, whatever its direction.
+    // One look-up (a 2x2 edge) left a staircase of whole texels where an edge's shadow falls obliquely
+    // across a ramp; four on a square half a texel apart still showed fine regular teeth, because
+    // they see every step at the same phase. The penumbra, ~10 cm at the 40 m shadow distance, keeps
+    // the rider's shadow readable.
+    float z = s.z - u_shadowParams.w;
+    vec2 a = vec2(0.25, 0.75) * u_shadowParams.z;
+    vec2 b = vec2(0.75, -0.25) * u_shadowParams.z;
+    return 0.25 * (texture(u_shadowMap, vec3(s.xy + a, z)) + texture(u_shadowMap, vec3(s.xy + b, z)) +
+                   texture(u_shadowMap, vec3(s.xy - a, z)) + texture(u_shadowMap, vec3(s.xy - b, z)));
 }
 #endif
 

@@ -171,9 +171,9 @@ void PlayerVisualsController::StateChange(PlayerState oldState, PlayerState newS
     if (oldState == PlayerState::Grinding) {
         if (ParticleSystem* sparks = grindParticles.Get()) sparks->Stop();
     } else if (oldState == PlayerState::Grounded) {
-        OnUnground(); // every exit from the ground, a crash included
-    } else if (oldState == PlayerState::PreDrop && newState == PlayerState::Airborne) {
-        OnUnground(); // the drop-in: the rider leaves the deck straight into the air
+        // Every exit from the ground, a crash included. Only this one: the drop-in leaves PreDrop
+        // straight into the air and shows no takeoff, nor does a grind's exit (it shows its landing).
+        OnUnground();
     }
 
     if (newState == PlayerState::Crashed) {

@@ -11,6 +11,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kt::visualstest {
@@ -19,8 +20,9 @@ namespace {
 class VisualsAnimator : public VisualsWorld {};
 
 // The drop-in enters the air straight from the deck: the integers go 0 -> 2 with no "Player State
-// Modified" (the animator leaves its PreDrop pose on the value alone) and a takeoff puff leaves the
-// deck. The landing that follows is an ordinary change: 2 -> 1 with the trigger, and a landing puff.
+// Modified" (the animator leaves its PreDrop pose on the value alone) and no takeoff puff, which only
+// a change out of Grounded spawns. The landing that follows is an ordinary change: 2 -> 1 with the
+// trigger, and a landing puff.
 TEST_F(VisualsAnimator, DropInSetsTheStatesWithoutTheTriggerAndTheLandingFiresIt) {
     Plane();
     PMC* rider = SpawnRider({0, 1.0f, 0});
@@ -29,7 +31,7 @@ TEST_F(VisualsAnimator, DropInSetsTheStatesWithoutTheTriggerAndTheLandingFiresIt
 
     const std::vector<std::string> dropIn = SpawnedBy([&] { Step({.pressedAndReleased = {"Drop In"}}); });
     ASSERT_EQ(rider->state, State::Airborne);
-    EXPECT_EQ(dropIn, (std::vector<std::string>{"TakeoffPuff"}));
+    EXPECT_TRUE(dropIn.empty()) << dropIn.front();
 
     rider->velocity = {0, -4, 3};
     rider->autoAlign = false;
@@ -44,6 +46,28 @@ TEST_F(VisualsAnimator, DropInSetsTheStatesWithoutTheTriggerAndTheLandingFiresIt
     EXPECT_EQ(recorded, (std::vector<StateParameters>{{0, 2, false}, {2, 1, true}}));
     // The rider's animator moved on from PreDrop only once the landing said so.
     EXPECT_NE(anim->CurrentStateName(0), "PreDrop");
+}
+
+// The takeoff puff marks leaving the ground and nothing else: it comes with every change out of
+// Grounded and with no other change into the air (the drop-in from PreDrop, a grind's exit).
+TEST_F(VisualsAnimator, TakeoffPuffOnlyOnAChangeOutOfGrounded) {
+    struct Case {
+        State from, to;
+        bool puff;
+    };
+    for (const Case& c :
+         {Case{State::Grounded, State::Airborne, true}, Case{State::Grounded, State::Crashed, true},
+          Case{State::PreDrop, State::Airborne, false}, Case{State::Grinding, State::Airborne, false},
+          Case{State::Airborne, State::Grounded, false}, Case{State::Airborne, State::Crashed, false}}) {
+        SCOPED_TRACE(std::string(ridertest::Name(c.from)) + " -> " + ridertest::Name(c.to));
+        NewWorld();
+        PMC* rider = FrozenRiderIn(c.from, {0, 2, 0});
+        ASSERT_NE(rider, nullptr);
+        ASSERT_EQ(rider->state, c.from);
+        const std::vector<std::string> spawned = SpawnedBy([&] { rider->SetState(c.to, ""); });
+        ASSERT_EQ(rider->state, c.to);
+        EXPECT_EQ(std::count(spawned.begin(), spawned.end(), "TakeoffPuff"), c.puff ? 1 : 0);
+    }
 }
 
 // Each new or switched trick takes the next slot, wrapping D to A, and its clip goes into that slot's

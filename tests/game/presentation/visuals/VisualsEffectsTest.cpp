@@ -64,22 +64,23 @@ TEST_F(VisualsEffects, LandingAndGrindExitTiersAtTheirBounds) {
 
 // While airborne, each frame rounds the spin to half turns (halves to even): an effect is spawned when
 // that exceeds the last value of this air, and the value is kept even when it falls, so rocking back
-// across a half turn shows it again. The effect's burst is 3 particles per half turn, written by code
-// into a system that ships with no burst (the write grows its list), and fires on the frame it spawns.
+// across a half turn shows it again. The effect's burst is its multiplier's particles per half turn,
+// written by code into a system that ships with no burst (the write grows its list), and fires on the
+// frame it spawns.
 TEST_F(VisualsEffects, MidAirEffectForEachNewHalfTurnSizedByItsTurns) {
     PMC* rider = FrozenRiderIn(State::Airborne, {0, 3, 0});
     ASSERT_NE(rider, nullptr);
     struct Case {
         float rotation; // RotationThisAir
-        int burst;      // particles of the effect spawned that frame; 0: none spawned
+        int halfTurns;  // of the effect spawned that frame; 0: none spawned
     };
-    const Case cases[] = {{0, 0},   {89, 0},  {90, 0},  {90.5f, 3}, {180, 0}, {269, 0},
-                          {270, 6}, {450, 0}, {451, 9}, {300, 0},   {451, 9}, {-720, 12}};
+    const Case cases[] = {{0, 0},   {89, 0},  {90, 0},  {90.5f, 1}, {180, 0}, {269, 0},
+                          {270, 2}, {450, 0}, {451, 3}, {300, 0},   {451, 3}, {-720, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
         rider->rotationThisAir = c.rotation;
         const Names spawned = SpawnedBy([&] { Step(); });
-        if (c.burst == 0) {
+        if (c.halfTurns == 0) {
             EXPECT_TRUE(spawned.empty());
             continue;
         }
@@ -88,9 +89,13 @@ TEST_F(VisualsEffects, MidAirEffectForEachNewHalfTurnSizedByItsTurns) {
         ExpectNear(fx->transform().position(), rider->transform().position(), 1e-5f);
         auto* ring = fx->GetComponentInChildren<ParticleSystem>();
         ASSERT_NE(ring, nullptr);
+        const auto* mid = fx->GetComponent<MidAirFXController>();
+        ASSERT_NE(mid, nullptr);
+        ASSERT_GT(mid->midAirRotationParticleMultiplier, 0);
+        const int burst = mid->midAirRotationParticleMultiplier * c.halfTurns;
         EXPECT_EQ(ring->burstCount(), 1);
-        EXPECT_EQ(ring->GetBurst(0).count, c.burst);
-        EXPECT_EQ(ring->particleCount(), c.burst);
+        EXPECT_EQ(ring->GetBurst(0).count, burst);
+        EXPECT_EQ(ring->particleCount(), burst);
     }
     // Grounded, the spin is not looked at.
     rider->state = State::Grounded;
