@@ -8,11 +8,13 @@
 #   grab.png              "Park", mega ramp: a nosegrab over the gap, the kicker and the landing below
 #                         (content/scripts/mega_jump.json from the roll-in's deck, frame 200; the scene is
 #                         Park with the rider and the camera rig moved together to the roll-in, PARK_AT)
-#   mega_landing.png      the same ride, 6 frames after touching down on the landing (frame 248)
+#   mega_landing.png      the same ride, 4 frames after touching down on the landing (frame 248)
 #   coping_grind.png      "Park": a grind along the halfpipe's far coping (content/scripts/park_coping_grind.json,
 #                         grinding from 122 to 154; frame 140)
-#   crash_board.png       "Park": that grind's end: off the coping's end, a crash; the ragdoll and the board
-#                         fall (frame 175)
+#   coping_end.png        "Park": that grind's end: off the coping's end, a crash (frame 175)
+#   crash_board.png       "Park": the hardcore ride's crash on a held grab (content/scripts/park_crash.json,
+#                         crash at 270): the board, a body of its own, slides down the wall beside the
+#                         ragdoll (frame 290)
 #   rail_grind.png        "rail": a grind along the test park's rail (tools/traces/ride_rail_grind.json,
 #                         grinding from 74 to 148; frame 110)
 #   ragdoll.png           "Park": the hardcore ride's crash on a held grab, the ragdoll on the transition
@@ -72,9 +74,10 @@ X Park --input $AIRS --screenshot-at "200:$OUT/spin.png" --screenshot-at "290:$O
 X "$WORK/Park_mega.json" --input content/scripts/mega_jump.json --screenshot-at "200:$OUT/grab.png" \
   --screenshot-at "248:$OUT/mega_landing.png" --frames 249
 X Park --input content/scripts/park_coping_grind.json --screenshot-at "140:$OUT/coping_grind.png" \
-  --screenshot-at "175:$OUT/crash_board.png" --frames 176
+  --screenshot-at "175:$OUT/coping_end.png" --frames 176
 X rail --input tools/traces/ride_rail_grind.json --screenshot-at "110:$OUT/rail_grind.png" --frames 111
-X Park --input content/scripts/park_crash.json --screenshot-at "330:$OUT/ragdoll.png" \
+X Park --input content/scripts/park_crash.json --screenshot-at "290:$OUT/crash_board.png" \
+  --screenshot-at "330:$OUT/ragdoll.png" \
   --screenshot-at "480:$OUT/respawn.png" --frames 481
 W 800x600 Park --input $AIRS --screenshot-at "285:$OUT/verdict_800x600.png" --frames 286
 W 2560x1080 Park --input $AIRS --screenshot-at "285:$OUT/verdict_2560x1080.png" --frames 286
