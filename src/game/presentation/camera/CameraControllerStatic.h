@@ -31,6 +31,7 @@
 #include "game/skater/PlayerMainController.h"
 #include "game/skater/RiderBinding.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 namespace kt {
@@ -56,6 +57,7 @@ public:
     float clearanceMargin = 0.5f;        // m kept between the camera and any surface (0.3..2)
     float clearanceReturnSpeed = 4.0f;   // m/s the camera eases back out once the way is free (0.5..20)
     float riderPointHeight = 0.9f;       // m along the rider's up: the body point the camera keeps in view
+    float swingReturnSpeed = 90.0f;      // degrees/s a swung camera turns back once the rig's view is clear
 
     // Run-time state.
     Ref<Transform> playerTransform;
@@ -98,15 +100,28 @@ public:
     static constexpr float kClosestToRider = 1.0f;
     // Spacing of the points tried along the view line for a place that is open above (m).
     static constexpr float kClearanceStep = 0.25f;
-    // How far above the higher of camera and rider the look for a surface overhead starts (m).
+    // How far above the camera the look for a surface overhead goes (m).
     static constexpr float kOverheadReach = 60.0f;
+    // A view pulled in to less than this share of the rig's distance is swung round the rider instead.
+    static constexpr float kKeptShare = 0.4f;
+    // A swing up over the rider stops at this elevation of the view line (degrees above level).
+    static constexpr float kSteepest = 70.0f;
+
+    // The turn of a swing: `yaw` degrees about the vertical, after `rise` degrees up over the rider
+    // about the level axis across `toCamera` (the line from the rider's point to the camera).
+    static glm::quat SwingTurn(float yaw, float rise, glm::vec3 toCamera);
 
 private:
     void ResetToDefaults();
     // Takes the last frame's clearance correction off the camera (before anything moves it).
     void TakeOffClearance();
-    // The farthest distance from `from` towards `to` (at most `length`) at which the camera is clear.
-    float ClearDistance(glm::vec3 from, glm::vec3 direction, float length) const;
+    struct Clearance {
+        float distance; // m from the rider's point
+        bool open;      // false: no open place at `nearest` or beyond; `distance` keeps the line free
+    };
+    // The farthest distance from `from` along `direction` (at most `length`) with a free line and an
+    // open place, looked for no nearer than `nearest`.
+    Clearance ClearAlong(glm::vec3 from, glm::vec3 direction, float length, float nearest) const;
     bool IsOpenAt(glm::vec3 point) const;
     LayerMask ClearanceMask() const;
     void Subscribe(PlayerMainController& rider);
@@ -116,6 +131,10 @@ private:
     bool defaultsRecorded_ = false;
     glm::vec3 clearanceOffset_{0.0f}; // world shift applied to the camera in the last LateUpdate
     float pull_ = 0.0f;               // m the camera was drawn nearer to the rider than wanted, last frame
+    float swing_ = 0.0f;              // degrees the view was swung about the vertical, last frame
+    float rise_ = 0.0f;               // degrees it was swung up over the rider, last frame
+    bool swung_ = false;              // the camera's rotation carries a swing, to be taken off
+    glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f}; // the camera's local rotation before the swing
 };
 
 } // namespace kt
