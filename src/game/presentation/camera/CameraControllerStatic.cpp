@@ -174,7 +174,7 @@ void CameraControllerStatic::TakeOffClearance() {
 void CameraControllerStatic::OnDisable() {
     TakeOffClearance();
     pull_ = 0.0f;
-    swing_ = 0.0f;
+    swing_ = rise_ = 0.0f;
 }
 
 LayerMask CameraControllerStatic::ClearanceMask() const {
@@ -253,7 +253,7 @@ void CameraControllerStatic::LateUpdate() {
     const Transform* riderTransform = playerTransform.Get();
     if (!keepClear || !camera || !riderTransform || !player.Get()) {
         pull_ = 0.0f;
-        swing_ = 0.0f;
+        swing_ = rise_ = 0.0f;
         return;
     }
     const glm::vec3 wanted = camera->position();

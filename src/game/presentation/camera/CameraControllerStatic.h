@@ -20,9 +20,13 @@
 // Keeping clear (`keepClear`): after every motion of the frame (LateUpdate), the camera is pulled in
 // along the line from the rider's body to the camera until that line is free of geometry and the
 // camera is neither inside a collider nor under any surface (a ramp's deck or landing above it).
-// Moving along that line keeps the rider where it is in the picture; the rider only grows. The pull
-// comes at once, the way back out is eased at `clearanceReturnSpeed`. The correction is taken off
-// again before the next frame's motions, so the tweens, the lift and follow mode never see it.
+// Moving along that line keeps the rider where it is in the picture; the rider only grows. Where that
+// line cannot be cleared without coming nearer than `kKeptShare` of the distance (an obstacle a step
+// from the rider: a rider along the far side of a ramp, with the camera's offset inside the ramp), the
+// whole view swings round the rider's point instead (sideways, or up over it), which keeps the rider
+// where it is in the picture too. Pull and swing come at once; the way back is eased at
+// `clearanceReturnSpeed` and `swingReturnSpeed`. The corrections (a shift and a turn) are taken off
+// again before the next frame's motions, so the tweens, the lift and follow mode never see them.
 #pragma once
 
 #include "engine/core/Component.h"
