@@ -220,17 +220,6 @@ CameraControllerStatic::Clearance CameraControllerStatic::ClearAlong(glm::vec3 f
     return {std::clamp(reach, std::min(length, kClosestToRider), length), false};
 }
 
-// The swings tried when the view line itself cannot be kept (degrees about the vertical through the
-// rider's point, then up over it), nearest first: round to either side, over the top, and round the
-// back. Each keeps the rider exactly where it was in the picture.
-namespace {
-struct Swing {
-    float yaw, rise;
-};
-constexpr Swing kSwings[] = {{45, 0},  {-45, 0},  {90, 0},  {-90, 0},  {0, 35},
-                             {135, 0}, {-135, 0}, {90, 35}, {-90, 35}, {180, 0}};
-} // namespace
-
 glm::quat CameraControllerStatic::SwingTurn(float yaw, float rise, glm::vec3 toCamera) {
     glm::quat turn = AngleAxis(yaw, kUp);
     if (rise != 0.0f) {
@@ -263,19 +252,20 @@ void CameraControllerStatic::LateUpdate() {
     const float length = glm::length(toCamera);
     if (!(length > 1e-4f)) return;
     const float dt = static_cast<float>(Time::deltaTime());
-    // A view good enough to keep: open, and no nearer than this share of the wanted distance, so the
+    // A view good enough to keep: open, and no nearer than kKeptShare of the wanted distance, so the
     // rider keeps its size in the picture give or take; a nearer pull is left for the line the rig wants.
-    const float enough = std::max(std::min(length, kClosestToRider), kKeptShare * length);
+    const float kept = std::max(std::min(length, kClosestToRider), kKeptShare * length);
+    // A swung view turns back only onto a line that is free nearly all the way (kReturnShare), so that
+    // it does not edge back into the obstacle and have to jump out again a moment later.
+    const float free = std::max(kept, kReturnShare * length);
 
-    // The swing of the last frame eases back towards the rig's own view once that is clear; it holds
-    // while the way back is blocked, and a new one is looked for only when the held one is blocked too.
     float swing = swing_;
     float rise = rise_;
     glm::vec3 direction = toCamera / length;
     Clearance clear{0.0f, false};
-    const auto tryView = [&](float yaw, float up) {
+    const auto tryView = [&](float yaw, float up, float nearest) {
         const glm::vec3 d = SwingTurn(yaw, up, toCamera) * (toCamera / length);
-        const Clearance c = ClearAlong(point, d, length, enough);
+        const Clearance c = ClearAlong(point, d, length, nearest);
         if (!c.open) return false;
         swing = yaw;
         rise = up;
@@ -286,11 +276,27 @@ void CameraControllerStatic::LateUpdate() {
     const float back = std::max(0.0f, swingReturnSpeed) * dt;
     const float easedYaw = swing_ > 0.0f ? std::max(0.0f, swing_ - back) : std::min(0.0f, swing_ + back);
     const float easedRise = std::max(0.0f, rise_ - back);
-    bool found = tryView(easedYaw, easedRise) ||
-                 ((easedYaw != swing_ || easedRise != rise_) && tryView(swing_, rise_));
-    for (const Swing& s : kSwings) {
+    bool found = false;
+    if (swing_ == 0.0f && rise_ == 0.0f) {
+        found = tryView(0.0f, 0.0f, kept);
+    } else {
+        // The swing of the last frame eases back towards the rig's own view while the way is free, and
+        // holds while it is not.
+        found = tryView(easedYaw, easedRise, free) || tryView(swing_, rise_, kept);
+    }
+    // A new swing: the nearest to the last one that is clear, round to either side in fine steps near
+    // it and coarser ones beyond, then the same with the view raised over the rider.
+    for (const float up : {rise_, rise_ > 0.0f ? 0.0f : kSwingRise}) {
+        for (float by = kSwingFineStep; !found && by <= 180.0f;
+             by += by < kSwingFineReach ? kSwingFineStep : kSwingStep)
+            for (const float side : {1.0f, -1.0f}) {
+                float yaw = swing_ + side * by;
+                if (yaw > 180.0f) yaw -= 360.0f;
+                if (yaw < -180.0f) yaw += 360.0f;
+                if ((found = tryView(yaw, up, kept))) break;
+            }
+        if (!found && up != rise_) found = tryView(swing_, up, kept);
         if (found) break;
-        found = tryView(s.yaw, s.rise);
     }
     if (!found) {
         // Nowhere clear at a good distance: the rig's own line, pulled in as far as it must be.

@@ -108,6 +108,15 @@ public:
     static constexpr float kOverheadReach = 60.0f;
     // A view pulled in to less than this share of the rig's distance is swung round the rider instead.
     static constexpr float kKeptShare = 0.4f;
+    // A swung view turns back only onto a line free for this share of the rig's distance.
+    static constexpr float kReturnShare = 0.9f;
+    // A new swing is looked for round the rider, nearest to the last first: in steps of kSwingFineStep
+    // up to kSwingFineReach from it (a rider moving along a growing wall swings in small steps), then of
+    // kSwingStep (degrees); where no turn about the vertical is clear, the same raised by kSwingRise.
+    static constexpr float kSwingFineStep = 5.0f;
+    static constexpr float kSwingFineReach = 30.0f;
+    static constexpr float kSwingStep = 15.0f;
+    static constexpr float kSwingRise = 35.0f;
     // A swing up over the rider stops at this elevation of the view line (degrees above level).
     static constexpr float kSteepest = 70.0f;
 
