@@ -259,6 +259,7 @@ void CameraControllerStatic::LateUpdate() {
     // it does not edge back into the obstacle and have to jump out again a moment later.
     const float free = std::max(kept, kReturnShare * length);
 
+    const glm::vec3 low = riderTransform->position() + (point - riderTransform->position()) * kLegsShare;
     float swing = swing_;
     float rise = rise_;
     glm::vec3 direction = toCamera / length;
@@ -267,6 +268,13 @@ void CameraControllerStatic::LateUpdate() {
         const glm::vec3 d = SwingTurn(yaw, up, toCamera) * (toCamera / length);
         const Clearance c = ClearAlong(point, d, length, nearest);
         if (!c.open) return false;
+        // A swung view looks past the edge of what blocked the rig's own: the rider's legs must be in
+        // sight from it too, not only the body's point.
+        RaycastHit hit;
+        const glm::vec3 eye = point + d * c.distance;
+        if ((yaw != 0.0f || up != 0.0f) &&
+            Physics::Raycast(low, eye - low, hit, glm::length(eye - low), ClearanceMask()))
+            return false;
         swing = yaw;
         rise = up;
         direction = d;
@@ -281,8 +289,20 @@ void CameraControllerStatic::LateUpdate() {
         found = tryView(0.0f, 0.0f, kept);
     } else {
         // The swing of the last frame eases back towards the rig's own view while the way is free, and
-        // holds while it is not.
-        found = tryView(easedYaw, easedRise, free) || tryView(swing_, rise_, kept);
+        // holds while it is not. Held, it keeps kSwingMargin from the angle where the view would graze
+        // the obstacle: a rider moving along a wall that grows makes it turn on, steadily.
+        found = tryView(easedYaw, easedRise, free);
+        const auto clamped = [](float yaw) { return std::clamp(yaw, -180.0f, 180.0f); };
+        const float away = swing_ >= 0.0f ? 1.0f : -1.0f;
+        if (!found && ClearAlong(point,
+                                 SwingTurn(clamped(swing_ - away * kSwingMargin), rise_, toCamera) *
+                                     (toCamera / length),
+                                 length, kept)
+                          .open)
+            found = tryView(swing_, rise_, kept);
+        if (!found)
+            found = tryView(clamped(swing_ + away * std::max(0.0f, swingPushSpeed) * dt), rise_, kept) ||
+                    tryView(swing_, rise_, kept);
     }
     // A new swing: the nearest to the last one that is clear, round to either side in fine steps near
     // it and coarser ones beyond, then the same with the view raised over the rider.
@@ -293,7 +313,12 @@ void CameraControllerStatic::LateUpdate() {
                 float yaw = swing_ + side * by;
                 if (yaw > 180.0f) yaw -= 360.0f;
                 if (yaw < -180.0f) yaw += 360.0f;
-                if ((found = tryView(yaw, up, kept))) break;
+                if (!(found = tryView(yaw, up, kept))) continue;
+                // The nearest clear swing only just grazes the obstacle's edge, with the rider's body
+                // half behind it: a little further round, where that is clear too.
+                const float further = std::clamp(yaw + side * kSwingMargin, -180.0f, 180.0f);
+                tryView(further, up, kept);
+                break;
             }
         if (!found && up != rise_) found = tryView(swing_, up, kept);
         if (found) break;
@@ -344,6 +369,7 @@ KT_COMPONENT(CameraControllerStatic) {
     t.Field("clearanceReturnSpeed", &CameraControllerStatic::clearanceReturnSpeed).Range(0, 100, "m/s");
     t.Field("riderPointHeight", &CameraControllerStatic::riderPointHeight).Range(0, 3, "m");
     t.Field("swingReturnSpeed", &CameraControllerStatic::swingReturnSpeed).Range(0, 1000, "deg/s");
+    t.Field("swingPushSpeed", &CameraControllerStatic::swingPushSpeed).Range(0, 1000, "deg/s");
     t.Operation("Grind", &CameraControllerStatic::Grind);
     t.Operation("ExitGrind", &CameraControllerStatic::ExitGrind);
     t.Operation("CrashShake", &CameraControllerStatic::CrashShake);

@@ -62,6 +62,7 @@ public:
     float clearanceReturnSpeed = 4.0f;   // m/s the camera eases back out once the way is free (0.5..20)
     float riderPointHeight = 0.9f;       // m along the rider's up: the body point the camera keeps in view
     float swingReturnSpeed = 90.0f;      // degrees/s a swung camera turns back once the rig's view is clear
+    float swingPushSpeed = 120.0f;       // degrees/s it turns on to keep its margin from an obstacle
 
     // Run-time state.
     Ref<Transform> playerTransform;
@@ -116,7 +117,12 @@ public:
     static constexpr float kSwingFineStep = 5.0f;
     static constexpr float kSwingFineReach = 30.0f;
     static constexpr float kSwingStep = 15.0f;
+    // A new swing goes this much further round than the nearest clear one, where that is clear too.
+    static constexpr float kSwingMargin = 15.0f;
     static constexpr float kSwingRise = 35.0f;
+    // The rider's legs, as a share of the way from the board to the body's point: a swung view sees
+    // them too.
+    static constexpr float kLegsShare = 0.35f;
     // A swing up over the rider stops at this elevation of the view line (degrees above level).
     static constexpr float kSteepest = 70.0f;
 
