@@ -291,15 +291,19 @@ void CameraControllerStatic::LateUpdate() {
         // The swing of the last frame eases back towards the rig's own view while the way is free, and
         // holds while it is not. Held, it keeps kSwingMargin from the angle where the view would graze
         // the obstacle: a rider moving along a wall that grows makes it turn on, steadily.
-        found = tryView(easedYaw, easedRise, free);
-        const auto clamped = [](float yaw) { return std::clamp(yaw, -180.0f, 180.0f); };
+        // The view `by` nearer to the rig's than `yaw` (not past it) is open too. Turning back asks for a
+        // wider margin than holding, so that a held view does not jitter between the two.
         const float away = swing_ >= 0.0f ? 1.0f : -1.0f;
-        if (!found && ClearAlong(point,
-                                 SwingTurn(clamped(swing_ - away * kSwingMargin), rise_, toCamera) *
-                                     (toCamera / length),
-                                 length, kept)
-                          .open)
-            found = tryView(swing_, rise_, kept);
+        const auto margin = [&](float yaw, float up, float by) {
+            const float nearer = away > 0.0f ? std::max(0.0f, yaw - by) : std::min(0.0f, yaw + by);
+            return nearer == yaw ||
+                   ClearAlong(point, SwingTurn(nearer, up, toCamera) * (toCamera / length), length, kept)
+                       .open;
+        };
+        found =
+            margin(easedYaw, easedRise, kSwingMargin + kSwingFineStep) && tryView(easedYaw, easedRise, free);
+        const auto clamped = [](float yaw) { return std::clamp(yaw, -180.0f, 180.0f); };
+        if (!found && margin(swing_, rise_, kSwingMargin)) found = tryView(swing_, rise_, kept);
         if (!found)
             found = tryView(clamped(swing_ + away * std::max(0.0f, swingPushSpeed) * dt), rise_, kept) ||
                     tryView(swing_, rise_, kept);
