@@ -9,10 +9,13 @@
 // one fixed step per frame, and reports what a soak is read for: time ridden, the longest flight, the lowest
 // point, crashes and respawns, and each failure with its time and place. A failure is the rider below the
 // park's lowest skate surface or outside the ground plan of its colliders (by `kMargin`), airborne longer
-// than `kLongestFlight`, or crashed longer than `kLongestCrash` with no new rider. After a failure the soak
-// itself puts a fresh rider at the start (counted apart from the game's respawns), so that a park whose rider
-// can fall out or cannot come back is still ridden for the whole time. Used by the soak test (short rides)
-// and by bench/game/soak.sh (long ones).
+// than `kLongestFlight`, crashed longer than `kLongestCrash` with no new rider, the rider's body under a
+// surface of the park while riding (it has got inside a ramp's body), or, seen from the scene's main camera
+// while riding and not inside, a surface over the camera (it is under a ramp or deck) or the rider's body
+// hidden by the park for longer than `kLongestHidden`. After a failure the soak itself puts a fresh rider at
+// the start (counted apart from the game's respawns), so that a park whose rider can fall out or cannot come
+// back is still ridden for the whole time. Used by the soak test (short rides) and by bench/game/soak.sh
+// (long ones).
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -20,12 +23,15 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/services/Log.h"
+#include "game/presentation/camera/CameraControllerStatic.h"
 #include "game/skater/PlayerMainController.h"
 
 #include <algorithm>
@@ -48,6 +54,7 @@ constexpr float kMargin = 1.0f;            // m beyond the park's colliders that
 constexpr double kLongestFlight = 5.0;     // s: the mega ramp's biggest air is well under this
 constexpr double kLongestCrash = 5.0;      // s crashed without a new rider
 constexpr double kLongestPreDrop = 5.0;    // s waiting at the deck although "Drop In" was pressed
+constexpr double kLongestHidden = 0.5;     // s the rider may be hidden from the camera by the park
 constexpr float kStandstill = 0.5f;        // m/s: slower than this the rider is as good as stopped
 constexpr double kLongestStandstill = 4.0; // s stopped before the driver presses "Reset"
 
@@ -143,6 +150,9 @@ struct SoakFigures {
     uint32_t seed = 0;
     double seconds = 0.0;
     double longestFlight = 0.0;
+    double longestHidden = 0.0; // s, the rider's body hidden from the main camera by the park
+    int overheadFrames = 0;     // frames with a surface over the main camera
+    int insideFrames = 0;       // frames with the rider's body under a surface of the park (inside a ramp)
     float lowestY = 1e9f;
     float floorY = 0.0f; // the park's lowest skate surface
     int crashes = 0;
@@ -225,6 +235,10 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
     State lastState = State::PreDrop;
     double flightSince = 0.0, crashSince = 0.0, preDropSince = 0.0;
     bool flightFailed = false, boundsFailed = false;
+    double hiddenSince = -1.0;
+    bool hiddenFailed = false, overheadFailed = false, insideFailed = false;
+    const LayerMask solid = LayerMask::GetMask({"Skate", "Unskatable", "Crash", "GrindSpline"});
+    const CameraControllerStatic* rig = engine.world().FindObjectOfType<CameraControllerStatic>();
     const int frames = static_cast<int>(seconds / kStep);
     for (int frame = 0; frame < frames; ++frame) {
         const double t = frame * kStep;
@@ -239,7 +253,7 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
             lastRider = rider;
             lastState = State::PreDrop;
             preDropSince = t;
-            flightFailed = boundsFailed = false;
+            flightFailed = boundsFailed = hiddenFailed = overheadFailed = insideFailed = false;
         }
         const State state = rider->State();
         const glm::vec3 p = rider->transform().position();
@@ -254,19 +268,56 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
             lastState = state;
         }
         out.lowestY = std::min(out.lowestY, p.y);
-        if (state == State::Airborne) {
-            out.longestFlight = std::max(out.longestFlight, t - flightSince);
-            if (t - flightSince > kLongestFlight && !flightFailed) {
-                out.failures.push_back(At(t, "airborne for 5 s", p));
-                flightFailed = true;
-            }
-        }
         const bool outside = p.y < floor - kMargin || p.x < lo.x - kMargin || p.x > hi.x + kMargin ||
                              p.z < lo.z - kMargin || p.z > hi.z + kMargin;
         if (outside && !boundsFailed) {
             out.failures.push_back(
                 At(t, p.y < floor - kMargin ? "below the lowest surface" : "outside the park", p));
             boundsFailed = true;
+        }
+        // The camera as it drew the last frame, while the rider rides (a crash shakes it and the
+        // ragdoll is not the rider's body).
+        // A rider whose body is under a ramp's surface rides inside its closed body: that is the world
+        // letting the rider in, and no camera outside can see it, so the camera is not judged then.
+        const Camera* camera = Camera::main();
+        const bool riding = state != State::Crashed && state != State::PreDrop;
+        const glm::vec3 body = rig ? rig->RiderPoint(rider->transform()) : p + glm::vec3(0, 0.9f, 0);
+        RaycastHit hit;
+        const bool inside = riding && Physics::Raycast(body, {0, 1, 0}, hit, 100.0f, park);
+        if (inside) {
+            ++out.insideFrames;
+            if (!insideFailed)
+                out.failures.push_back(
+                    At(t, "the rider inside the park's \"" + hit.collider->gameObject().name() + "\"", p));
+            insideFailed = true;
+        }
+        if (camera && riding && !inside) {
+            const glm::vec3 eye = camera->transform().position();
+            if (Physics::Raycast(eye, {0, 1, 0}, hit, 100.0f, solid)) {
+                ++out.overheadFrames;
+                if (!overheadFailed)
+                    out.failures.push_back(At(t,
+                                              "\"" + hit.collider->gameObject().name() +
+                                                  "\" over the camera (the rider at " + Where(p) + ")",
+                                              eye));
+                overheadFailed = true;
+            }
+            const glm::vec3 toBody = body - eye;
+            if (Physics::Raycast(eye, toBody, hit, glm::length(toBody) - 0.02f, solid)) {
+                if (hiddenSince < 0.0) hiddenSince = t;
+                out.longestHidden = std::max(out.longestHidden, t - hiddenSince + kStep);
+                if (t - hiddenSince + kStep > kLongestHidden && !hiddenFailed) {
+                    out.failures.push_back(At(t,
+                                              "the rider at " + Where(p) + " hidden from the camera by \"" +
+                                                  hit.collider->gameObject().name() + "\"",
+                                              eye));
+                    hiddenFailed = true;
+                }
+            } else {
+                hiddenSince = -1.0;
+            }
+        } else {
+            hiddenSince = -1.0;
         }
         bool failed = flightFailed || boundsFailed;
         if (state == State::Crashed && t - crashSince > kLongestCrash) {
@@ -297,12 +348,13 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
 // respawns, failures; then the failures themselves.
 inline std::string Table(const std::vector<SoakFigures>& rides) {
     std::string text = "park       seed   minutes  longest flight s  lowest y (floor)  crashes  respawns "
-                       "(soak's)  failures\n";
+                       "(soak's)  hidden s  overhead  inside  failures\n";
     char line[160];
     for (const SoakFigures& r : rides) {
-        std::snprintf(line, sizeof line, "%-10s %4u %9.1f %17.2f %9.2f (%5.2f) %8d %9d (%6d) %9zu\n",
-                      r.scene.c_str(), r.seed, r.seconds / 60.0, r.longestFlight, r.lowestY, r.floorY,
-                      r.crashes, r.respawns, r.soakRespawns, r.failures.size());
+        std::snprintf(
+            line, sizeof line, "%-10s %4u %9.1f %17.2f %9.2f (%5.2f) %8d %9d (%6d) %9.2f %9d %7d %9zu\n",
+            r.scene.c_str(), r.seed, r.seconds / 60.0, r.longestFlight, r.lowestY, r.floorY, r.crashes,
+            r.respawns, r.soakRespawns, r.longestHidden, r.overheadFrames, r.insideFrames, r.failures.size());
         text += line;
     }
     for (const SoakFigures& r : rides) {

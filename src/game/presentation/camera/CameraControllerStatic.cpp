@@ -163,14 +163,18 @@ void CameraControllerStatic::CrashShake() {
 }
 
 void CameraControllerStatic::TakeOffClearance() {
+    Transform* camera = cameraTransform.Get();
+    if (camera && swung_) camera->SetLocalRotation(restRotation_);
+    swung_ = false;
     if (clearanceOffset_ == glm::vec3(0.0f)) return;
-    if (Transform* camera = cameraTransform.Get()) camera->SetPosition(camera->position() - clearanceOffset_);
+    if (camera) camera->SetPosition(camera->position() - clearanceOffset_);
     clearanceOffset_ = glm::vec3(0.0f);
 }
 
 void CameraControllerStatic::OnDisable() {
     TakeOffClearance();
     pull_ = 0.0f;
+    swing_ = rise_ = 0.0f;
 }
 
 LayerMask CameraControllerStatic::ClearanceMask() const {
@@ -192,7 +196,8 @@ glm::vec3 CameraControllerStatic::RiderPoint(const Transform& rider) const {
     return rider.position() + up * std::max(0.0f, riderPointHeight);
 }
 
-// Open: nothing solid within the margin, and no surface anywhere straight above.
+// Open: nothing solid within the margin, and no surface anywhere straight above. A place inside a
+// ramp's closed body is not open either: the ray up meets the underside of its riding surface.
 bool CameraControllerStatic::IsOpenAt(glm::vec3 point) const {
     const LayerMask mask = ClearanceMask();
     std::array<Collider*, 1> near{};
@@ -201,16 +206,34 @@ bool CameraControllerStatic::IsOpenAt(glm::vec3 point) const {
     return !Physics::Raycast(point, kUp, hit, kOverheadReach, mask);
 }
 
-float CameraControllerStatic::ClearDistance(glm::vec3 from, glm::vec3 direction, float length) const {
+CameraControllerStatic::Clearance CameraControllerStatic::ClearAlong(glm::vec3 from, glm::vec3 direction,
+                                                                     float length, float nearest) const {
+    // The ray starts at the rider, outside the solids, so it meets the outer face of whatever stands
+    // between the rider and the camera, even where the camera itself would be inside a closed body.
     float reach = length;
     RaycastHit hit;
     if (Physics::Raycast(from, direction, hit, length + clearanceMargin, ClearanceMask()))
         reach = std::min(length, hit.distance - clearanceMargin);
     // Nearer to the rider step by step until the place is open: out of walls, from under decks.
-    for (float d = reach; d > kClosestToRider; d -= kClearanceStep)
-        if (IsOpenAt(from + direction * d)) return d;
-    // Nowhere open on the line (the rider itself under a roof): a free line of sight is what is left.
-    return std::clamp(reach, std::min(length, kClosestToRider), length);
+    for (float d = reach; d >= nearest; d -= kClearanceStep)
+        if (IsOpenAt(from + direction * d)) return {d, true};
+    return {std::clamp(reach, std::min(length, kClosestToRider), length), false};
+}
+
+glm::quat CameraControllerStatic::SwingTurn(float yaw, float rise, glm::vec3 toCamera) {
+    glm::quat turn = AngleAxis(yaw, kUp);
+    if (rise != 0.0f) {
+        // Up over the rider: about the level axis across the view line, no further than kSteepest.
+        glm::vec3 level(toCamera.x, 0.0f, toCamera.z);
+        const float across = glm::length(level);
+        if (across > 1e-4f) {
+            const float elevation = std::atan2(toCamera.y, across) * kRad2Deg;
+            const float by = std::max(0.0f, std::min(rise, kSteepest - elevation));
+            const glm::vec3 axis = glm::cross(level / across, kUp);
+            turn = AngleAxis(yaw, kUp) * AngleAxis(by, axis);
+        }
+    }
+    return turn;
 }
 
 void CameraControllerStatic::LateUpdate() {
@@ -219,6 +242,7 @@ void CameraControllerStatic::LateUpdate() {
     const Transform* riderTransform = playerTransform.Get();
     if (!keepClear || !camera || !riderTransform || !player.Get()) {
         pull_ = 0.0f;
+        swing_ = rise_ = 0.0f;
         return;
     }
     const glm::vec3 wanted = camera->position();
@@ -227,14 +251,107 @@ void CameraControllerStatic::LateUpdate() {
     const glm::vec3 toCamera = wanted - point;
     const float length = glm::length(toCamera);
     if (!(length > 1e-4f)) return;
-    const glm::vec3 direction = toCamera / length;
+    const float dt = static_cast<float>(Time::deltaTime());
+    // A view good enough to keep: open, and no nearer than kKeptShare of the wanted distance, so the
+    // rider keeps its size in the picture give or take; a nearer pull is left for the line the rig wants.
+    const float kept = std::max(std::min(length, kClosestToRider), kKeptShare * length);
+    // A swung view turns back only onto a line that is free nearly all the way (kReturnShare), so that
+    // it does not edge back into the obstacle and have to jump out again a moment later.
+    const float free = std::max(kept, kReturnShare * length);
 
-    // In at once, out gently: once the way is free the pull eases off at a steady speed.
-    float pull = length - ClearDistance(point, direction, length);
-    const float eased = pull_ - std::max(0.0f, clearanceReturnSpeed) * static_cast<float>(Time::deltaTime());
-    pull = std::clamp(std::max(pull, eased), 0.0f, length - std::min(length, kClosestToRider));
+    const glm::vec3 low = riderTransform->position() + (point - riderTransform->position()) * kLegsShare;
+    float swing = swing_;
+    float rise = rise_;
+    glm::vec3 direction = toCamera / length;
+    Clearance clear{0.0f, false};
+    const auto tryView = [&](float yaw, float up, float nearest) {
+        const glm::vec3 d = SwingTurn(yaw, up, toCamera) * (toCamera / length);
+        const Clearance c = ClearAlong(point, d, length, nearest);
+        if (!c.open) return false;
+        // A swung view looks past the edge of what blocked the rig's own: the rider's legs must be in
+        // sight from it too, not only the body's point.
+        RaycastHit hit;
+        const glm::vec3 eye = point + d * c.distance;
+        if ((yaw != 0.0f || up != 0.0f) &&
+            Physics::Raycast(low, eye - low, hit, glm::length(eye - low), ClearanceMask()))
+            return false;
+        swing = yaw;
+        rise = up;
+        direction = d;
+        clear = c;
+        return true;
+    };
+    const float back = std::max(0.0f, swingReturnSpeed) * dt;
+    const float easedYaw = swing_ > 0.0f ? std::max(0.0f, swing_ - back) : std::min(0.0f, swing_ + back);
+    const float easedRise = std::max(0.0f, rise_ - back);
+    bool found = false;
+    if (swing_ == 0.0f && rise_ == 0.0f) {
+        found = tryView(0.0f, 0.0f, kept);
+    } else {
+        // The swing of the last frame eases back towards the rig's own view while the way is free, and
+        // holds while it is not. Held, it keeps kSwingMargin from the angle where the view would graze
+        // the obstacle: a rider moving along a wall that grows makes it turn on, steadily.
+        // The view `by` nearer to the rig's than `yaw` (not past it) is open too. Turning back asks for a
+        // wider margin than holding, so that a held view does not jitter between the two.
+        const float away = swing_ >= 0.0f ? 1.0f : -1.0f;
+        const auto margin = [&](float yaw, float up, float by) {
+            const float nearer = away > 0.0f ? std::max(0.0f, yaw - by) : std::min(0.0f, yaw + by);
+            return nearer == yaw ||
+                   ClearAlong(point, SwingTurn(nearer, up, toCamera) * (toCamera / length), length, kept)
+                       .open;
+        };
+        found =
+            margin(easedYaw, easedRise, kSwingMargin + kSwingFineStep) && tryView(easedYaw, easedRise, free);
+        const auto clamped = [](float yaw) { return std::clamp(yaw, -180.0f, 180.0f); };
+        if (!found && margin(swing_, rise_, kSwingMargin)) found = tryView(swing_, rise_, kept);
+        if (!found)
+            found = tryView(clamped(swing_ + away * std::max(0.0f, swingPushSpeed) * dt), rise_, kept) ||
+                    tryView(swing_, rise_, kept);
+    }
+    // A new swing: the nearest to the last one that is clear, round to either side in fine steps near
+    // it and coarser ones beyond, then the same with the view raised over the rider.
+    for (const float up : {rise_, rise_ > 0.0f ? 0.0f : kSwingRise}) {
+        for (float by = kSwingFineStep; !found && by <= 180.0f;
+             by += by < kSwingFineReach ? kSwingFineStep : kSwingStep)
+            for (const float side : {1.0f, -1.0f}) {
+                float yaw = swing_ + side * by;
+                if (yaw > 180.0f) yaw -= 360.0f;
+                if (yaw < -180.0f) yaw += 360.0f;
+                if (!(found = tryView(yaw, up, kept))) continue;
+                // The nearest clear swing only just grazes the obstacle's edge, with the rider's body
+                // half behind it: a little further round, where that is clear too.
+                const float further = std::clamp(yaw + side * kSwingMargin, -180.0f, 180.0f);
+                tryView(further, up, kept);
+                break;
+            }
+        if (!found && up != rise_) found = tryView(swing_, up, kept);
+        if (found) break;
+    }
+    if (!found) {
+        // Nowhere clear at a good distance: the rig's own line, pulled in as far as it must be.
+        swing = 0.0f;
+        rise = 0.0f;
+        direction = toCamera / length;
+        clear = ClearAlong(point, direction, length, std::min(length, kClosestToRider));
+    }
+    // A swing that jumps (to a new side, or back to the rig's line when nothing is clear) is a cut.
+    const bool cut = (swing != swing_ || rise != rise_) && (swing != easedYaw || rise != easedRise);
+    swing_ = swing;
+    rise_ = rise;
+
+    // In at once, out gently: once the way is free the pull eases off at a steady speed. A cut starts
+    // the new view where it must be.
+    float pull = length - clear.distance;
+    if (!cut) pull = std::max(pull, pull_ - std::max(0.0f, clearanceReturnSpeed) * dt);
+    pull = std::clamp(pull, 0.0f, length - std::min(length, kClosestToRider));
     pull_ = pull;
-    if (pull <= 0.0f) return;
+
+    if (swing != 0.0f || rise != 0.0f) {
+        restRotation_ = camera->localRotation();
+        camera->SetRotation(SwingTurn(swing, rise, toCamera) * camera->rotation());
+        swung_ = true;
+    }
+    if (pull <= 0.0f && !swung_) return;
     const glm::vec3 corrected = point + direction * (length - pull);
     clearanceOffset_ = corrected - wanted;
     camera->SetPosition(corrected);
@@ -255,6 +372,8 @@ KT_COMPONENT(CameraControllerStatic) {
     t.Field("clearanceMargin", &CameraControllerStatic::clearanceMargin).Range(0.05, 5, "m");
     t.Field("clearanceReturnSpeed", &CameraControllerStatic::clearanceReturnSpeed).Range(0, 100, "m/s");
     t.Field("riderPointHeight", &CameraControllerStatic::riderPointHeight).Range(0, 3, "m");
+    t.Field("swingReturnSpeed", &CameraControllerStatic::swingReturnSpeed).Range(0, 1000, "deg/s");
+    t.Field("swingPushSpeed", &CameraControllerStatic::swingPushSpeed).Range(0, 1000, "deg/s");
     t.Operation("Grind", &CameraControllerStatic::Grind);
     t.Operation("ExitGrind", &CameraControllerStatic::ExitGrind);
     t.Operation("CrashShake", &CameraControllerStatic::CrashShake);

@@ -20,9 +20,13 @@
 // Keeping clear (`keepClear`): after every motion of the frame (LateUpdate), the camera is pulled in
 // along the line from the rider's body to the camera until that line is free of geometry and the
 // camera is neither inside a collider nor under any surface (a ramp's deck or landing above it).
-// Moving along that line keeps the rider where it is in the picture; the rider only grows. The pull
-// comes at once, the way back out is eased at `clearanceReturnSpeed`. The correction is taken off
-// again before the next frame's motions, so the tweens, the lift and follow mode never see it.
+// Moving along that line keeps the rider where it is in the picture; the rider only grows. Where that
+// line cannot be cleared without coming nearer than `kKeptShare` of the distance (an obstacle a step
+// from the rider: a rider along the far side of a ramp, with the camera's offset inside the ramp), the
+// whole view swings round the rider's point instead (sideways, or up over it), which keeps the rider
+// where it is in the picture too. Pull and swing come at once; the way back is eased at
+// `clearanceReturnSpeed` and `swingReturnSpeed`. The corrections (a shift and a turn) are taken off
+// again before the next frame's motions, so the tweens, the lift and follow mode never see them.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -31,6 +35,7 @@
 #include "game/skater/PlayerMainController.h"
 #include "game/skater/RiderBinding.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 namespace kt {
@@ -56,6 +61,8 @@ public:
     float clearanceMargin = 0.5f;        // m kept between the camera and any surface (0.3..2)
     float clearanceReturnSpeed = 4.0f;   // m/s the camera eases back out once the way is free (0.5..20)
     float riderPointHeight = 0.9f;       // m along the rider's up: the body point the camera keeps in view
+    float swingReturnSpeed = 90.0f;      // degrees/s a swung camera turns back once the rig's view is clear
+    float swingPushSpeed = 120.0f;       // degrees/s it turns on to keep its margin from an obstacle
 
     // Run-time state.
     Ref<Transform> playerTransform;
@@ -98,15 +105,42 @@ public:
     static constexpr float kClosestToRider = 1.0f;
     // Spacing of the points tried along the view line for a place that is open above (m).
     static constexpr float kClearanceStep = 0.25f;
-    // How far above the higher of camera and rider the look for a surface overhead starts (m).
+    // How far above the camera the look for a surface overhead goes (m).
     static constexpr float kOverheadReach = 60.0f;
+    // A view pulled in to less than this share of the rig's distance is swung round the rider instead.
+    static constexpr float kKeptShare = 0.4f;
+    // A swung view turns back only onto a line free for this share of the rig's distance.
+    static constexpr float kReturnShare = 0.9f;
+    // A new swing is looked for round the rider, nearest to the last first: in steps of kSwingFineStep
+    // up to kSwingFineReach from it (a rider moving along a growing wall swings in small steps), then of
+    // kSwingStep (degrees); where no turn about the vertical is clear, the same raised by kSwingRise.
+    static constexpr float kSwingFineStep = 5.0f;
+    static constexpr float kSwingFineReach = 30.0f;
+    static constexpr float kSwingStep = 15.0f;
+    // A new swing goes this much further round than the nearest clear one, where that is clear too.
+    static constexpr float kSwingMargin = 15.0f;
+    static constexpr float kSwingRise = 35.0f;
+    // The rider's legs, as a share of the way from the board to the body's point: a swung view sees
+    // them too.
+    static constexpr float kLegsShare = 0.35f;
+    // A swing up over the rider stops at this elevation of the view line (degrees above level).
+    static constexpr float kSteepest = 70.0f;
+
+    // The turn of a swing: `yaw` degrees about the vertical, after `rise` degrees up over the rider
+    // about the level axis across `toCamera` (the line from the rider's point to the camera).
+    static glm::quat SwingTurn(float yaw, float rise, glm::vec3 toCamera);
 
 private:
     void ResetToDefaults();
     // Takes the last frame's clearance correction off the camera (before anything moves it).
     void TakeOffClearance();
-    // The farthest distance from `from` towards `to` (at most `length`) at which the camera is clear.
-    float ClearDistance(glm::vec3 from, glm::vec3 direction, float length) const;
+    struct Clearance {
+        float distance; // m from the rider's point
+        bool open;      // false: no open place at `nearest` or beyond; `distance` keeps the line free
+    };
+    // The farthest distance from `from` along `direction` (at most `length`) with a free line and an
+    // open place, looked for no nearer than `nearest`.
+    Clearance ClearAlong(glm::vec3 from, glm::vec3 direction, float length, float nearest) const;
     bool IsOpenAt(glm::vec3 point) const;
     LayerMask ClearanceMask() const;
     void Subscribe(PlayerMainController& rider);
@@ -116,6 +150,10 @@ private:
     bool defaultsRecorded_ = false;
     glm::vec3 clearanceOffset_{0.0f}; // world shift applied to the camera in the last LateUpdate
     float pull_ = 0.0f;               // m the camera was drawn nearer to the rider than wanted, last frame
+    float swing_ = 0.0f;              // degrees the view was swung about the vertical, last frame
+    float rise_ = 0.0f;               // degrees it was swung up over the rider, last frame
+    bool swung_ = false;              // the camera's rotation carries a swing, to be taken off
+    glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f}; // the camera's local rotation before the swing
 };
 
 } // namespace kt

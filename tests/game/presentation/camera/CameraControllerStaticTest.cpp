@@ -440,6 +440,39 @@ TEST_F(CameraRigClearance, WallAcrossTheViewPullsTheCameraInAndItEasesBackOut) {
     ExpectAtRest(rig);
 }
 
+// A wall a step from the rider, across the whole view line: no pull along that line can clear it, so the
+// camera swings round the rider to an open view, with its turn, so that the rider stays exactly where it
+// was in the picture and not much nearer. With the wall gone it turns back and ends exactly at rest.
+TEST_F(CameraRigClearance, WallBesideTheRiderSwingsTheViewRoundItAndBack) {
+    Rig rig;
+    PMC* rider = StillInTheAir(rig);
+    const glm::vec3 point = rig.controller->RiderPoint(rider->transform());
+    const glm::vec3 rest = rig.camera->position();
+    const glm::quat restTurn = rig.camera->rotation();
+    const glm::vec3 inPicture = glm::inverse(restTurn) * Direction(rest, point);
+    BoxCollider* wall = Box("Wall", "Unskatable", {0, 4, -1.2f}, {3, 10, 0.5f});
+
+    // Swung at once, then turning back only as far as the view stays clear past the wall's edge.
+    for (int frame = 0; frame < 20; ++frame) {
+        SCOPED_TRACE(frame);
+        Run(1);
+        const glm::vec3 swung = rig.camera->position();
+        EXPECT_TRUE(FreeLine(swung, point));
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::Raycast(swung, kUp, hit, 50.0f, Solid()));
+        ExpectNear(glm::inverse(rig.camera->rotation()) * Direction(swung, point), inPicture, kNear);
+        EXPECT_GE(glm::length(swung - point),
+                  CameraControllerStatic::kKeptShare * glm::length(rest - point) - kNear);
+        EXPECT_GT(glm::length(swung - rest), 1.0f) << "not pulled in along the blocked line";
+    }
+
+    Destroy(&wall->gameObject());
+    Run(static_cast<int>(std::ceil(180.0f / rig.controller->swingReturnSpeed / kFrame)) + 1);
+    ExpectAtRest(rig);
+    const glm::quat back = rig.camera->rotation();
+    EXPECT_NEAR(std::abs(glm::dot(back, restTurn)), 1.0f, 1e-6f);
+}
+
 // A deck over the camera (the line to the rider passing under it) pulls the camera out from under it;
 // with keepClear off the camera stays where the rig puts it.
 TEST_F(CameraRigClearance, NoSurfaceIsLeftOverTheCamera) {

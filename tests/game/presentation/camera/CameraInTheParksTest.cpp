@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -170,6 +171,36 @@ TEST(CameraInTheParks, BigLandingsKeepTheRiderInViewFromAboveTheRamps) {
                           Case{"bowl", "bowl", "park_halfpipe_airs.json", nullptr, 0}}) {
         SCOPED_TRACE(c.what);
         ExpectClearAndFramed(RideAndWatch(c.scene, Script(c.script), c.startAt), c.leastAirborneFrames);
+    }
+}
+
+// A rider rolling along the outside of the half pipe, on the side away from the camera: the rig's
+// offset puts the camera inside the pipe's body, and the line to the rider crosses its side wall a
+// step from the rider. The camera swings round the rider to an open view and back once past the pipe.
+TEST(CameraInTheParks, ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt) {
+    const std::string script = testing::TempDir() + "/camera_along_the_pipe.json";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(
+            R"({"dt": 0.02, "segments": [{"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 250}]})",
+            f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* what;
+        const char* scene;
+        glm::vec3 startAt; // on the ground beside the pipe's -x side, before its back transition
+    };
+    for (const Case& c : {Case{"halfpipe", "halfpipe", {-4.8f, 0.0f, 2.0f}},
+                          Case{"Park, halfpipe", "Park", {-37.8f, 0.0f, 2.0f}}}) {
+        SCOPED_TRACE(c.what);
+        const Ride ride = RideAndWatch(c.scene, script, &c.startAt);
+        ExpectClearAndFramed(ride, 0);
+        // The ride really passes the pipe's transition and deck, beside its wall.
+        ASSERT_FALSE(ride.frames.empty());
+        EXPECT_GT(ride.frames.back().riderFeet.z, 7.0f);
+        EXPECT_LT(std::abs(ride.frames.back().riderFeet.x - c.startAt.x), 1.0f);
     }
 }
 
