@@ -76,8 +76,8 @@ private:
 // The screen-capture utility: a component a scene places where screenshots may be asked for.
 class ScreenCapture final : public Component {
 public:
-    // Captures what the frame after this call draws (every camera and the interface), under
-    // `captureId`; the window's side writes it as a PNG. Does nothing headless.
+    // Captures what the next drawing pass draws (this frame's, when called from an update: every camera
+    // and the interface), under `captureId`; the window's side writes it as a PNG. Does nothing headless.
     void CaptureScreenshot(int captureId);
 };
 
