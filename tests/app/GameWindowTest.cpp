@@ -39,6 +39,15 @@ struct Picture {
             seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
         return seen.size();
     }
+    // Pixels whose colour is more than `distance` (summed over the channels) from `colour`.
+    size_t PixelsAwayFrom(const int (&colour)[3], int distance) const {
+        size_t n = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            n += std::abs(rgb[i] - colour[0]) + std::abs(rgb[i + 1] - colour[1]) +
+                     std::abs(rgb[i + 2] - colour[2]) >
+                 distance;
+        return n;
+    }
 };
 
 Picture LoadPng(const std::string& path) {
@@ -153,23 +162,20 @@ TEST_F(GameWindow, ScriptedDropInScreenshotsAreDrawnAndShowMotion) {
     ASSERT_EQ(early.width, 1280);
     ASSERT_EQ(early.height, 720);
     ASSERT_EQ(late.rgb.size(), early.rgb.size());
-    if (early.Colours() == 1 && late.Colours() == 1 && early.rgb == late.rgb) {
-        // The clear is the halfpipe scene's sky horizon (the render settings' default, 0.72 0.80 0.90):
-        // what the frame asked for reached the screenshot, not a black or stale buffer.
-        const int sky[3] = {184, 204, 230};
-        for (size_t c = 0; c < 3; ++c)
-            EXPECT_NEAR(early.rgb[c], sky[c], 1);
-        GTEST_SKIP()
-            << "the GL back end only clears each camera to the sky's colour; the picture checks need "
-               "the back end that draws the scene";
+    // Drawn, not cleared: a frame of the sky's clear colour alone (the halfpipe's horizon, 0.72 0.80 0.90)
+    // or a stale buffer would pass a test that only opens the window. The camera looks down into the
+    // pipe, so most of the picture is the park, shaded in many colours.
+    const int sky[3] = {184, 204, 230};
+    const size_t pixels = early.rgb.size() / 3;
+    for (const Picture* picture : {&early, &late}) {
+        EXPECT_GE(picture->Colours(), 1000u);
+        EXPECT_GE(picture->PixelsAwayFrom(sky, 60), pixels / 4) << "mostly sky: the park was not drawn";
     }
-    EXPECT_GE(early.Colours(), 16u);
-    EXPECT_GE(late.Colours(), 16u);
     size_t moved = 0;
     for (size_t i = 0; i < early.rgb.size(); i += 3)
         moved += early.rgb[i] != late.rgb[i] || early.rgb[i + 1] != late.rgb[i + 1] ||
                  early.rgb[i + 2] != late.rgb[i + 2];
-    EXPECT_GT(moved, 200u) << "the rider dropped in between the two frames; nothing on screen changed";
+    EXPECT_GT(moved, pixels / 20) << "the rider dropped in between the two frames; nothing on screen changed";
 }
 
 TEST_F(GameWindow, TraceFromTheWindowEqualsTheHeadlessTraceByteForByte) {

@@ -21,9 +21,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace kt {
@@ -132,6 +134,63 @@ private:
     std::optional<ScreenshotWriter> writer_;
     Image lastImage_;
     bool haveLast_ = false;
+};
+
+// The screenshots the game asks for (its screenshot key): each named from the wall clock's date and
+// time, written under screenshots/ in the data folder on a worker thread and reported in the back-end
+// log. The game sees neither the clock nor the name, so its trace is the same with or without them.
+class RequestedScreenshots {
+public:
+    RequestedScreenshots(Engine& engine, std::string dataDir)
+        : requests_(engine.Service<ScreenshotRequests>()),
+          folder_(std::filesystem::path(dataDir) / "screenshots") {
+        requests_.SetSaver([this](int captureId, const Image& pixels) { Save(captureId, pixels); });
+    }
+    ~RequestedScreenshots() { requests_.SetSaver({}); }
+    RequestedScreenshots(const RequestedScreenshots&) = delete;
+    RequestedScreenshots& operator=(const RequestedScreenshots&) = delete;
+
+    // Waits for the files; a file that could not be written is said, the run's exit code stays.
+    void Finish() {
+        if (!writer_) return;
+        for (const std::string& failed : writer_->Flush())
+            BackendLog::Error("screenshot: ", failed);
+    }
+
+private:
+    // Inside the frame's drawing pass: names the file and hands a copy of the pixels to the worker.
+    void Save(int captureId, const Image& pixels) {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        if (error) {
+            BackendLog::Error("screenshot: cannot make the folder ", folder_.string(), " (", error.message(),
+                              "); capture ", captureId, " not saved");
+            return;
+        }
+        const std::string path = (folder_ / FreeName()).string();
+        if (!writer_) writer_.emplace();
+        writer_->Save(path, pixels);
+        BackendLog::Info("screenshot: capture ", captureId, " saved as ", path);
+    }
+    // "Kickturn_2027-01-02_14-30-05.png" in local time; a second one within the same second, or a name
+    // already on disk, gets "_2", "_3", ...
+    std::string FreeName() {
+        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "Kickturn_%Y-%m-%d_%H-%M-%S", &local);
+        std::string name = std::string(stamp) + ".png";
+        for (int n = 2; given_.count(name) || std::filesystem::exists(folder_ / name); ++n)
+            name = std::string(stamp) + "_" + std::to_string(n) + ".png";
+        given_.insert(name);
+        return name;
+    }
+
+    ScreenshotRequests& requests_;
+    std::filesystem::path folder_;
+    std::set<std::string> given_; // names handed out this run (their files may not be written yet)
+    std::optional<ScreenshotWriter> writer_;
 };
 
 RideOptions RideOptionsOf(const GameOptions& options) {
@@ -346,11 +405,13 @@ int RunGame(const GameOptions& options) {
         pad = std::move(attached).value();
     }
 
-    // 5. The frames.
+    // 5. The frames; the game's own screenshot requests are served while they run.
+    RequestedScreenshots requested(engine, ride.dataDir());
     WindowFrames frames(options, *window, engine, mainStart);
     frames.Run(ride, screenshots, pad.get(), padScript ? &*padScript : nullptr, timed);
 
     // 6. The outputs.
+    requested.Finish();
     if (!screenshots.Finish()) ride.EndWith(1);
     const int exitCode = ride.Finish();
     if (options.stats) std::printf("%s\n", frames.stats().Line().c_str());

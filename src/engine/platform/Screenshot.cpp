@@ -1,6 +1,9 @@
 #include "engine/platform/Screenshot.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Reflect.h"
 
 #include <vector>
 
@@ -47,5 +50,19 @@ void ScreenshotWriter::Run() {
         idle_.notify_all();
     }
 }
+
+void ScreenshotRequests::Request(int captureId) {
+    if (!saver_) return;
+    // The saver is read when the pixels arrive, so one cleared in between is not called.
+    engine_.Service<Renderer>().RequestCapture([this, captureId](const Image& pixels) {
+        if (saver_ && !pixels.empty()) saver_(captureId, pixels);
+    });
+}
+
+void ScreenCapture::CaptureScreenshot(int captureId) {
+    EngineContext::Current().Service<ScreenshotRequests>().Request(captureId);
+}
+
+KT_COMPONENT(ScreenCapture) { t.Operation("CaptureScreenshot", &ScreenCapture::CaptureScreenshot); }
 
 } // namespace kt
