@@ -49,10 +49,14 @@ void TweenHandler::OnEnable() {
     mat = picture ? &picture->material : nullptr;
 
     if (m_EffectType == Effect::SpreadFlash) {
-        // The local position follows the anchored one only once the element has been laid out; lay
-        // out now so that the home x is the one the element is drawn at.
-        if (m_rect && !m_rect->isLaidOut()) EngineContext::Current().Service<UiSystem>().LayoutNow();
-        _fXPos = transform().localPosition().x;
+        // The home x is the one the element was laid out at, read when it is first enabled: a later
+        // enabling may find it in its start pose or half-way in. The local position follows the
+        // anchored one only once the element has been laid out, so lay out first if need be.
+        if (!homeRecorded_) {
+            if (m_rect && !m_rect->isLaidOut()) EngineContext::Current().Service<UiSystem>().LayoutNow();
+            _fXPos = transform().localPosition().x;
+            homeRecorded_ = true;
+        }
         SetMaterialFloat("_MotionBlurDist", kStartBlur);
     }
     StartPose();

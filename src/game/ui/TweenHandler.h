@@ -61,7 +61,7 @@ public:
     Color mc_Originalcolor{1.0f, 1.0f, 1.0f, 1.0f};
     RectTransform* m_rect = nullptr;
     glm::vec2 mv_PosVec{0.0f}; // Slide: the home anchored position, from the element's SetInitials
-    float _fXPos = 0.0f;       // SpreadFlash: the local x the element was laid out at
+    float _fXPos = 0.0f;       // SpreadFlash: the local x the element was laid out at (first enabling)
     UiMaterial* mat = nullptr; // the picture's material, or nullptr without a picture
 
     void OnEnable() override;
@@ -96,6 +96,7 @@ private:
 
     Ref<UiImage> picture_;
     Ref<Text> label_;
+    bool homeRecorded_ = false;
 };
 
 } // namespace kt
