@@ -26,7 +26,7 @@ class Canvas;
 
 // The interface shader's material: named floats, three of which the back end draws, each relative to
 // the element's size so that it looks the same on every screen (0 draws nothing):
-//   "_MotionBlurDist" d  a horizontal smear d * 10% of the element's width long (2: a fifth of it);
+//   "_MotionBlurDist" d  a horizontal smear d * 15% of the element's width long (2: 30% of it);
 //   "_Glow" g            light added over the element in proportion to g (3: nearly white) and a halo
 //                        of 2 px + g * 5% of its shorter side;
 //   "_GlitchAmount" a    slices jumping sideways by up to a * 1% of the width (20: a fifth of it), the

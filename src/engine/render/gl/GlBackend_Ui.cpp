@@ -14,14 +14,14 @@ constexpr int kUiFloatsPerVertex = 22;
 
 // The interface material's floats turned into what the shader draws, in pixels of this element, so
 // that an effect looks the same on every screen and at every element size:
-//   "_MotionBlurDist" d: a horizontal smear d * 10% of the element's width long (2: a fifth of it);
+//   "_MotionBlurDist" d: a horizontal smear d * 15% of the element's width long (2: 30% of it);
 //   "_Glow" g: light added over the element in proportion to g (3: nearly white), and a halo of
 //       radius 2 px + g * 5% of the element's shorter side (3: 15% of it);
 //   "_GlitchAmount" a: slices jumping sideways by up to a * 1% of the width (20: a fifth of it), the
 //       colour channels split by a quarter of that.
 // x smear, y glow, z glitch jump, w halo radius. Negative values draw nothing.
 glm::vec4 EffectPixels(const UiQuad& q, float width, float height) {
-    constexpr float kSmearPerUnit = 0.10f, kHaloPerUnit = 0.05f, kJumpPerUnit = 0.01f;
+    constexpr float kSmearPerUnit = 0.15f, kHaloPerUnit = 0.05f, kJumpPerUnit = 0.01f;
     const float blur = std::max(q.motionBlurDist, 0.0f), glow = std::max(q.glow, 0.0f),
                 glitch = std::max(q.glitchAmount, 0.0f);
     return {blur * kSmearPerUnit * width, glow, glitch * kJumpPerUnit * width,
