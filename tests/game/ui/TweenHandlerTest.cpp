@@ -1,7 +1,12 @@
 // Animated interface elements: the start pose each effect takes when enabled, the property each
 // entrance and exit tween drives with its duration and delay, the glow flash's schedule, background
 // pictures, and entrances and exits called over each other. Linear ease (21) on a 0.05 s clock.
+#include "ScratchFile.h"
 #include "engine/ui/UiTestWorld.h"
+
+#include "engine/core/Find.h"
+#include "engine/scene/SceneManager.h"
+#include "game/ui/TweenHandlerReplay.h"
 
 #include "engine/core/Transform.h"
 #include "engine/tween/HashTween.h"
@@ -303,6 +308,41 @@ TEST(TweenHandler, ReEnablingKeepsTheHomeOfASpreadFlash) {
     EXPECT_NEAR(e.transform().localPosition().x, 100.0f, 1e-3f);
     world.Frame();
     EXPECT_NEAR(e.rect->anchoredPosition.x, 100.0f, 1e-3f);
+}
+
+TEST(TweenHandlerGallery, EveryEffectEntersOnStartAndReplays) {
+    EngineOptions options = Options();
+    options.contentDir = std::string(KICKTURN_TEST_DATA) + "/../../content";
+    Engine engine(options);
+    const ScratchFile scene("kickturn-gallery-tweens", R"({"objects": [{"template": "gallery_tweens"}]})");
+    const Status loaded = engine.scenes().LoadNow(scene.path());
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const std::vector<TweenHandler*> elements = FindObjectsOfType<TweenHandler>();
+    ASSERT_EQ(elements.size(), 15u); // the backdrop and fourteen labelled elements
+    const auto at = [&](std::string_view name) {
+        for (TweenHandler* h : elements)
+            if (h->gameObject().name() == name) return h;
+        ADD_FAILURE() << name;
+        return elements.front();
+    };
+    const auto slideX = [&] { return at("Slide Left")->m_rect->anchoredPosition.x; };
+
+    engine.RunFrames(60, kDt); // 3 s
+    EXPECT_NEAR(slideX(), -660.0f, 1e-3f);
+    EXPECT_NEAR(at("SpreadFlash")->transform().localPosition().x, -660.0f, 1e-3f);
+    EXPECT_NEAR(at("GlitchGlow")->transform().localPosition().z, 0.0f, 1e-3f);
+    EXPECT_TRUE(at("Backdrop")->gameObject().GetComponent<UiImage>()->enabled());
+
+    auto* show = FindObjectOfType<TweenHandlerReplay>();
+    ASSERT_NE(show, nullptr);
+    show->Exit();
+    engine.RunFrames(60, kDt);
+    EXPECT_NEAR(slideX(), -1500.0f, 1e-3f);
+    EXPECT_FALSE(at("Backdrop")->gameObject().GetComponent<UiImage>()->enabled());
+    show->Replay();
+    EXPECT_TRUE(at("Backdrop")->gameObject().GetComponent<UiImage>()->enabled());
+    engine.RunFrames(60, kDt);
+    EXPECT_NEAR(slideX(), -660.0f, 1e-3f);
 }
 
 } // namespace
