@@ -82,8 +82,8 @@ struct UiQuad {
     int fillOrigin = 0;      // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial360: 0 bottom, 1
                              // right, 2 top, 3 left
     bool fillClockwise = true; // Radial360
-    // The interface shader's material floats: a horizontal smear of this many pixels, an additive
-    // glow with a halo (0 none, 1 strong), and a glitch of slices displaced and colour channels split.
+    // The interface shader's material floats, in the units of Graphic.h's UiMaterial: a horizontal
+    // smear, an additive glow with a halo, and a glitch of slices displaced and colour channels split.
     float motionBlurDist = 0.0f;
     float glow = 0.0f;
     float glitchAmount = 0.0f;

@@ -24,9 +24,14 @@ namespace kt {
 
 class Canvas;
 
-// The interface shader's material: named floats, three of which the back end draws ("_MotionBlurDist"
-// pixels of horizontal smear, "_Glow" 0..1 and "_GlitchAmount" 0..1). Other names are kept and read
-// back but draw nothing. In scene data: "material": {"_Glow": 0.5}.
+// The interface shader's material: named floats, three of which the back end draws, each relative to
+// the element's size so that it looks the same on every screen (0 draws nothing):
+//   "_MotionBlurDist" d  a horizontal smear d * 15% of the element's width long (2: 30% of it);
+//   "_Glow" g            light added over the element in proportion to g (3: nearly white) and a halo
+//                        of 2 px + g * 5% of its shorter side;
+//   "_GlitchAmount" a    slices jumping sideways by up to a * 1% of the width (20: a fifth of it), the
+//                        colour channels split by a quarter of that.
+// Other names are kept and read back but draw nothing. In scene data: "material": {"_Glow": 0.5}.
 class UiMaterial {
 public:
     float motionBlurDist = 0.0f;

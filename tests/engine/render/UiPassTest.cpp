@@ -100,9 +100,10 @@ TEST_F(UiPass, EffectsChangeThePixelsTheyShould) {
         int changedAtLeast; // pixels that differ from the plain element
     };
     const Case cases[] = {
-        {"smear", 12.0f, 0.0f, 0.0f, {37, 45}, 200},
-        {"glow", 0.0f, 1.0f, 0.0f, {34, 45}, 1000},
-        {"glitch", 0.0f, 0.0f, 12.0f, {37, 45}, 100},
+        // The starting values of the interface's entrance effects.
+        {"smear", 2.0f, 0.0f, 0.0f, {37, 45}, 200},
+        {"glow", 0.0f, 3.0f, 0.0f, {34, 45}, 1000},
+        {"glitch", 0.0f, 0.0f, 20.0f, {37, 45}, 100},
     };
     const Image plain = DrawQuads({Element(Color{0.5f, 0.5f, 0.5f, 1})}, 1.3);
     EXPECT_EQ(Brightness(At(plain, 37, 45)), 0);

@@ -181,6 +181,26 @@ TEST_F(HashTweens, LoopCodesPlayOnceLoopOrPingPong) {
     }
 }
 
+TEST_F(HashTweens, DurationsAtOrBelowZeroEndAtTheirFirstStep) {
+    // A fade a tenth of a second shorter than an effect of 0.05 s comes to -0.05 s.
+    for (const float time : {0.0f, -0.05f}) {
+        SCOPED_TRACE(time);
+        Engine fresh(test::Options());
+        GameObject* object = GameObject::Create("element");
+        auto* receiver = object->AddComponent<HashTweenProbe>();
+        HashTween::ValueTo(*object, 0.0f, 0.8f,
+                           {.time = time,
+                            .easeType = kLinear,
+                            .onUpdate = "SpriteFade",
+                            .onComplete = "OnSpriteFadeComplete"});
+        fresh.RunFrames(1, kDt);
+        ASSERT_FALSE(receiver->alphas.empty());
+        EXPECT_EQ(receiver->alphas.back(), 0.8f);
+        EXPECT_EQ(receiver->events.size(), 1u);
+        EXPECT_EQ(HashTween::Count(), 0);
+    }
+}
+
 TEST_F(HashTweens, ScaleByPingPongPulsesBetweenTheScaleAndItsMultiple) {
     element->transform().SetLocalScale({2, 2, 2});
     HashTween::ScaleBy(*element, {1.3f, 1.3f, 1.0f}, {.time = 0.3f, .easeType = kLinear, .loopType = 2});

@@ -20,9 +20,10 @@ TEST(UiImage, FillAndMaterialFloatsReachTheQuad) {
     ring->fillAmount = 0.3f;
     ring->fillOrigin = 2;
     ring->fillClockwise = false;
-    ring->material.SetFloat("_MotionBlurDist", 12.0f);
-    ring->material.SetFloat("_Glow", 0.7f);
-    ring->material.SetFloat("_GlitchAmount", 0.4f);
+    // The values the entrance effects start from reach the quad as they are, unclamped.
+    ring->material.SetFloat("_MotionBlurDist", 2.0f);
+    ring->material.SetFloat("_Glow", 3.0f);
+    ring->material.SetFloat("_GlitchAmount", 20.0f);
     ring->material.SetFloat("_Other", 3.0f);
     UiImage* bar = w.Picture("Bar", {.size = {100, 10}});
     bar->fillMethod = UiImage::FillMethod::Vertical;
@@ -35,14 +36,14 @@ TEST(UiImage, FillAndMaterialFloatsReachTheQuad) {
     EXPECT_FLOAT_EQ(q.fillAmount, 0.3f);
     EXPECT_EQ(q.fillOrigin, 2);
     EXPECT_FALSE(q.fillClockwise);
-    EXPECT_FLOAT_EQ(q.motionBlurDist, 12.0f);
-    EXPECT_FLOAT_EQ(q.glow, 0.7f);
-    EXPECT_FLOAT_EQ(q.glitchAmount, 0.4f);
+    EXPECT_FLOAT_EQ(q.motionBlurDist, 2.0f);
+    EXPECT_FLOAT_EQ(q.glow, 3.0f);
+    EXPECT_FLOAT_EQ(q.glitchAmount, 20.0f);
     EXPECT_NE(q.texture, nullptr);
     EXPECT_EQ(w.Quads()[1].fill, UiQuad::Fill::Vertical);
     EXPECT_FLOAT_EQ(w.Quads()[1].fillAmount, 1.0f);
 
-    EXPECT_FLOAT_EQ(ring->material.GetFloat("_Glow"), 0.7f);
+    EXPECT_FLOAT_EQ(ring->material.GetFloat("_Glow"), 3.0f);
     EXPECT_FLOAT_EQ(ring->material.GetFloat("_Other"), 3.0f);
     EXPECT_TRUE(ring->material.HasProperty("_GlitchAmount"));
     EXPECT_FALSE(ring->material.HasProperty("_Never"));

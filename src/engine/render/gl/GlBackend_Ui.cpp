@@ -12,13 +12,26 @@ namespace {
 
 constexpr int kUiFloatsPerVertex = 22;
 
+// The interface material's floats turned into what the shader draws, in pixels of this element, so
+// that an effect looks the same on every screen and at every element size:
+//   "_MotionBlurDist" d: a horizontal smear d * 15% of the element's width long (2: 30% of it);
+//   "_Glow" g: light added over the element in proportion to g (3: nearly white), and a halo of
+//       radius 2 px + g * 5% of the element's shorter side (3: 15% of it);
+//   "_GlitchAmount" a: slices jumping sideways by up to a * 1% of the width (20: a fifth of it), the
+//       colour channels split by a quarter of that.
+// x smear, y glow, z glitch jump, w halo radius. Negative values draw nothing.
+glm::vec4 EffectPixels(const UiQuad& q, float width, float height) {
+    constexpr float kSmearPerUnit = 0.15f, kHaloPerUnit = 0.05f, kJumpPerUnit = 0.01f;
+    const float blur = std::max(q.motionBlurDist, 0.0f), glow = std::max(q.glow, 0.0f),
+                glitch = std::max(q.glitchAmount, 0.0f);
+    return {blur * kSmearPerUnit * width, glow, glitch * kJumpPerUnit * width,
+            glow > 0.0f ? 2.0f + glow * kHaloPerUnit * std::min(width, height) : 0.0f};
+}
+
 // Pixels around the element that its effects may reach: half the smear, the glitch's jumps and
 // channel split, the glow's halo.
-float EffectMargin(const UiQuad& q) {
-    float margin = 0.0f;
-    if (q.motionBlurDist > 0.0f) margin += 0.5f * q.motionBlurDist;
-    if (q.glitchAmount > 0.0f) margin += 1.25f * q.glitchAmount;
-    if (q.glow > 0.0f) margin += 4.0f + 12.0f * std::min(q.glow, 1.0f);
+float EffectMargin(const glm::vec4& effects) {
+    const float margin = 0.5f * effects.x + 1.25f * effects.z + effects.w;
     return margin > 0.0f ? margin + 1.0f : 0.0f;
 }
 
@@ -55,7 +68,8 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
         ++batches.back().quadCount;
         ++quads;
 
-        const float margin = EffectMargin(q);
+        const glm::vec4 effects = EffectPixels(q, width, height);
+        const float margin = EffectMargin(effects);
         const float mu = margin / width, mv = margin / height;
         const glm::vec2 locals[4] = {{-mu, -mv}, {-mu, 1.0f + mv}, {1.0f + mu, 1.0f + mv}, {1.0f + mu, -mv}};
         const float method = static_cast<float>(static_cast<int>(q.fill));
@@ -77,10 +91,10 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
                                                    std::clamp(q.fillAmount, 0.0f, 1.0f),
                                                    static_cast<float>(q.fillOrigin),
                                                    q.fillClockwise ? 1.0f : 0.0f,
-                                                   std::max(q.motionBlurDist, 0.0f),
-                                                   std::max(q.glow, 0.0f),
-                                                   std::max(q.glitchAmount, 0.0f),
-                                                   0.0f,
+                                                   effects.x,
+                                                   effects.y,
+                                                   effects.z,
+                                                   effects.w,
                                                    width,
                                                    height});
         }

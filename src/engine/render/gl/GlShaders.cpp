@@ -202,7 +202,7 @@ layout(location = 1) in vec2 a_local;    // element coordinates: 0..1 inside, y 
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_uvRect;   // u0, v0 (top-left), u1, v1 (bottom-right)
 layout(location = 4) in vec4 a_fill;     // method, amount, origin, clockwise
-layout(location = 5) in vec4 a_effects;  // smear (pixels), glow, glitch, unused
+layout(location = 5) in vec4 a_effects;  // smear length, glow, glitch jump, halo radius (pixels but y)
 layout(location = 6) in vec2 a_size;     // element width and height, pixels
 uniform vec2 u_screen;
 out vec2 v_local;
@@ -274,33 +274,37 @@ vec4 Glitched(vec2 l) {
     return vec4(r.r, c.g, b.b, max(c.a, max(r.a, b.a)));
 }
 
+// Sampled along the smear, the middle weighted most.
 vec4 Smeared(vec2 l) {
     float d = v_effects.x;
     if (d <= 0.0) return Glitched(l);
     vec4 sum = vec4(0.0);
-    for (int i = 0; i < 9; ++i) {
-        float o = (float(i) / 8.0 - 0.5) * d;
-        sum += Glitched(l + vec2(o / v_size.x, 0.0));
+    float weights = 0.0;
+    for (int i = 0; i < 17; ++i) {
+        float f = float(i) / 16.0 - 0.5;
+        float w = 1.0 - abs(f);
+        sum += w * Glitched(l + vec2(f * d / v_size.x, 0.0));
+        weights += w;
     }
-    return sum / 9.0;
+    return sum / weights;
 }
 
+// Glow: light added over the element in proportion to the glow, and a halo around its outline.
 void main() {
     vec4 c = Smeared(v_local);
     float glow = v_effects.y;
     if (glow > 0.0) {
-        float strength = min(glow, 3.0);
-        float radius = 4.0 + 12.0 * min(glow, 1.0);
+        float radius = v_effects.w;
         float halo = 0.0;
         for (int i = 0; i < 8; ++i) {
             float a = float(i) * TAU / 8.0;
             vec2 o = vec2(cos(a), sin(a)) * radius / v_size;
             halo += Element(v_local + 0.5 * o).a + 0.5 * Element(v_local + o).a;
         }
-        halo = halo / 12.0 * (1.0 - c.a) * min(strength, 1.0);
+        halo = halo / 12.0 * (1.0 - c.a);
         vec3 tint = mix(v_color.rgb, vec3(1.0), 0.5);
-        c.rgb += c.a * 0.5 * strength * tint + 0.8 * halo * tint;
-        c.a += 0.3 * halo;
+        c.rgb += c.a * 0.3 * glow * tint + 0.35 * glow * halo * tint;
+        c.a = min(1.0, c.a + 0.15 * glow * halo);
     }
     o_color = c;
 }
