@@ -171,6 +171,21 @@ private:
     std::string display_;
 };
 
+// A test suite whose tests share one Xvfb of their own, started before the suite's first test and
+// stopped after its last. `Display()` is "" when Xvfb is missing or did not start.
+class XvfbSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new Xvfb(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    static const std::string& Display() { return server_->display(); }
+
+private:
+    inline static Xvfb* server_ = nullptr;
+};
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -60,16 +60,10 @@ Picture LoadPng(const std::string& path) {
     return p;
 }
 
-class GameWindow : public ::testing::Test {
+class GameWindow : public test::XvfbSuite {
 protected:
-    static void SetUpTestSuite() { server_ = new test::Xvfb(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override {
-        if (server_->display().empty())
+        if (Display().empty())
             GTEST_SKIP() << "Xvfb is missing (apt-get install xvfb): the windowed game's end-to-end tests "
                             "need an X server";
         dir_ = fs::path(testing::TempDir()) / ("kickturn-window-" + std::to_string(::getpid()) + "-" +
@@ -88,7 +82,7 @@ protected:
     }
     // The window on our X server; pads deliver their events whether or not the window has focus yet.
     std::vector<std::string> Env(std::vector<std::string> more = {}) const {
-        more.insert(more.begin(), {"DISPLAY=" + server_->display(), "SDL_VIDEODRIVER=x11",
+        more.insert(more.begin(), {"DISPLAY=" + Display(), "SDL_VIDEODRIVER=x11",
                                    "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"});
         return more;
     }
@@ -97,11 +91,8 @@ protected:
                           Path("sim-output.txt"));
     }
 
-    static test::Xvfb* server_;
     fs::path dir_;
 };
-
-test::Xvfb* GameWindow::server_ = nullptr;
 
 TEST_F(GameWindow, RideWithKeysAndPadIsRecordedAndReplaysAsTheSameRide) {
     if (test::FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (apt-get install xdotool)";

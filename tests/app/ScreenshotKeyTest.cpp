@@ -20,15 +20,10 @@ using test::RunProgram;
 const std::string kBinary = KICKTURN_BINARY;
 const std::string kContent = KICKTURN_CONTENT_DIR;
 
-class ScreenshotKeyWindow : public ::testing::Test {
+class ScreenshotKeyWindow : public test::XvfbSuite {
 protected:
-    static void SetUpTestSuite() { server_ = new test::Xvfb(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (server_->display().empty())
+        if (Display().empty())
             GTEST_SKIP()
                 << "Xvfb is missing (apt-get install xvfb): the screenshot key's test needs an X server";
         if (test::FindProgram("xdotool").empty())
@@ -41,13 +36,10 @@ protected:
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::vector<std::string> Env() const { return {"DISPLAY=" + server_->display(), "SDL_VIDEODRIVER=x11"}; }
+    std::vector<std::string> Env() const { return {"DISPLAY=" + Display(), "SDL_VIDEODRIVER=x11"}; }
 
-    static test::Xvfb* server_;
     fs::path dir_;
 };
-
-test::Xvfb* ScreenshotKeyWindow::server_ = nullptr;
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
