@@ -1,0 +1,24 @@
+// A stand-in for the interface element's TweenHandler, registered under that name, that records the
+// entrance and exit calls a page makes. Remove it once the element itself is in the tree.
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace kt::test {
+
+class TweenHandlerStandIn : public Component {
+public:
+    std::string label;
+    void Call_Anim() { Calls().push_back(label + ":in"); }
+    void Reverse_Anim() { Calls().push_back(label + ":out"); }
+
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+};
+
+} // namespace kt::test
