@@ -24,12 +24,16 @@ namespace {
 
 using test::TweenHandlerStandIn;
 
+EngineOptions StartupOptions() {
+    EngineOptions options = test::Options();
+    options.contentDir = std::string(KICKTURN_TEST_DATA) + "/startup";
+    return options;
+}
+
 TweenHandlerStandIn* Element(const std::string& label, GameObject* parent) {
     GameObject* object = GameObject::Create(label);
     object->transform().SetParent(&parent->transform(), false);
-    auto* element = object->AddComponent<TweenHandlerStandIn>();
-    element->label = label;
-    return element;
+    return object->AddComponent<TweenHandlerStandIn>();
 }
 
 // A page whose object is made inactive with its elements, as pages are in scene data, and
@@ -80,6 +84,24 @@ TEST(PageAnimHandler, SkipsDestroyedElements) {
     page.handler->Call_TweenIn();
     other.handler->Call_TweenIn();
     EXPECT_EQ(TweenHandlerStandIn::Calls(), (std::vector<std::string>{"Nested:in"}));
+}
+
+TEST(PageAnimHandler, CollectsFromSceneDataOnceThePageIsFirstActive) {
+    Engine engine{StartupOptions()};
+    ASSERT_TRUE(engine.scenes().LoadNow("Pages").ok());
+    GameObject* later = nullptr;
+    for (PageAnimHandler* page : FindObjectsOfType<PageAnimHandler>(true))
+        if (page->gameObject().name() == "LaterPage") later = &page->gameObject();
+    auto* page = FindObjectOfType<PageAnimHandler>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(later, nullptr);
+    TweenHandlerStandIn::Calls().clear();
+    page->Call_TweenIn();
+    EXPECT_EQ(TweenHandlerStandIn::Calls(), (std::vector<std::string>{"Shown:in", "Deep:in"}));
+    // A page shown for the first time collects then.
+    later->SetActive(true);
+    later->GetComponent<PageAnimHandler>()->Call_TweenOut();
+    EXPECT_EQ(TweenHandlerStandIn::Calls().back(), "Only:out");
 }
 
 TEST(PingPong, PulsesBetweenTheScaleAndItsFactorsForEver) {
@@ -189,13 +211,8 @@ struct StartupWorld {
     std::shared_ptr<Lines> log = std::make_shared<Lines>();
     double now = 0.0;
 
-    StartupWorld() : engine(Options()) { Log::AddSink(log); }
+    StartupWorld() : engine(StartupOptions()) { Log::AddSink(log); }
     ~StartupWorld() { Log::RemoveSink(log.get()); }
-    static EngineOptions Options() {
-        EngineOptions options = test::Options();
-        options.contentDir = std::string(KICKTURN_TEST_DATA) + "/startup";
-        return options;
-    }
     void Frame(double dt = 1.0 / 16.0) { // binary-exact steps, shorter than the longest frame step
         engine.Frame(dt);
         now += dt;

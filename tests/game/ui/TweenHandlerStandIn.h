@@ -2,7 +2,7 @@
 // entrance and exit calls a page makes. Remove it once the element itself is in the tree.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 #include <string>
 #include <vector>
@@ -11,9 +11,9 @@ namespace kt::test {
 
 class TweenHandlerStandIn : public Component {
 public:
-    std::string label;
-    void Call_Anim() { Calls().push_back(label + ":in"); }
-    void Reverse_Anim() { Calls().push_back(label + ":out"); }
+    // "<object name>:in" and "<object name>:out".
+    void Call_Anim() { Calls().push_back(gameObject().name() + ":in"); }
+    void Reverse_Anim() { Calls().push_back(gameObject().name() + ":out"); }
 
     static std::vector<std::string>& Calls() {
         static std::vector<std::string> calls;
