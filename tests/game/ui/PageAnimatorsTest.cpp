@@ -22,7 +22,8 @@
 namespace kt {
 namespace {
 
-using test::TweenHandlerStandIn;
+using test::HasEntered;
+using test::PageElement;
 
 EngineOptions StartupOptions() {
     EngineOptions options = test::Options();
@@ -30,42 +31,51 @@ EngineOptions StartupOptions() {
     return options;
 }
 
-TweenHandlerStandIn* Element(const std::string& label, GameObject* parent) {
-    GameObject* object = GameObject::Create(label);
+GameObject* Element(const std::string& name, GameObject* parent) {
+    GameObject* object = GameObject::Create(name);
     object->transform().SetParent(&parent->transform(), false);
-    return object->AddComponent<TweenHandlerStandIn>();
+    test::AddPageElement(*object);
+    return object;
 }
 
-// A page whose object is made inactive with its elements, as pages are in scene data, and
-// activated (created) after they are set up.
+// Frames of game time, long enough for the elements' entrance (0.5 s) or exit.
+void Play(Engine& engine, double seconds) {
+    for (double t = 0.0; t < seconds - 1e-9; t += 1.0 / 16.0)
+        engine.Frame(1.0 / 16.0);
+}
+
+// A page made after its elements, one of them inactive at that moment, one nested.
 struct Page {
-    GameObject* root = nullptr;
-    TweenHandlerStandIn *first = nullptr, *hidden = nullptr, *nested = nullptr;
+    GameObject *root = nullptr, *first = nullptr, *hidden = nullptr, *nested = nullptr;
     PageAnimHandler* handler = nullptr;
 
-    Page() {
-        root = GameObject::Create("Page");
-        first = Element("First", root);
-        hidden = Element("Hidden", root);
-        hidden->gameObject().SetActive(false);
-        nested = Element("Nested", &first->gameObject());
+    explicit Page(const std::string& prefix = "") {
+        root = GameObject::Create(prefix + "Page");
+        first = Element(prefix + "First", root);
+        hidden = Element(prefix + "Hidden", root);
+        hidden->SetActive(false);
+        nested = Element(prefix + "Nested", first);
         handler = root->AddComponent<PageAnimHandler>();
-        TweenHandlerStandIn::Calls().clear();
     }
 };
 
-TEST(PageAnimHandler, PlaysTheElementsActiveAtCreationInOrder) {
+TEST(PageAnimHandler, PlaysOnlyTheElementsActiveWhenItWasCreated) {
     Engine engine{test::Options()};
     Page page;
     EXPECT_TRUE(page.handler->mb_FstTime);
     ASSERT_EQ(page.handler->Tween_Objs.size(), 2u);
 
     // An element activated after the page was created is not in its list.
-    page.hidden->gameObject().SetActive(true);
+    page.hidden->SetActive(true);
     page.handler->Call_TweenIn();
+    Play(engine, 0.75);
+    EXPECT_TRUE(HasEntered(*page.first));
+    EXPECT_TRUE(HasEntered(*page.nested));
+    EXPECT_FALSE(HasEntered(*page.hidden));
     page.handler->Call_TweenOut();
-    EXPECT_EQ(TweenHandlerStandIn::Calls(),
-              (std::vector<std::string>{"First:in", "Nested:in", "First:out", "Nested:out"}));
+    Play(engine, 0.75);
+    EXPECT_FALSE(HasEntered(*page.first));
+    EXPECT_FALSE(HasEntered(*page.nested));
     // Nor does showing the page again collect anew.
     page.root->SetActive(false);
     page.root->SetActive(true);
@@ -74,19 +84,18 @@ TEST(PageAnimHandler, PlaysTheElementsActiveAtCreationInOrder) {
 
 TEST(PageAnimHandler, SkipsDestroyedElements) {
     Engine engine{test::Options()};
-    Page page;
-    Destroy(&page.first->gameObject()); // takes its child with it
+    Page gone("A"), stripped("B");
+    Destroy(gone.first); // takes its nested child with it
+    Destroy(stripped.first->GetComponent<PageElement>());
     engine.Frame(1.0 / 60.0);
-    Page other; // a second page whose first element loses only its component
-    Destroy(other.first);
-    engine.Frame(1.0 / 60.0);
-    TweenHandlerStandIn::Calls().clear();
-    page.handler->Call_TweenIn();
-    other.handler->Call_TweenIn();
-    EXPECT_EQ(TweenHandlerStandIn::Calls(), (std::vector<std::string>{"Nested:in"}));
+    gone.handler->Call_TweenIn();
+    stripped.handler->Call_TweenIn();
+    Play(engine, 0.75);
+    EXPECT_FALSE(HasEntered(*stripped.first));
+    EXPECT_TRUE(HasEntered(*stripped.nested));
 }
 
-TEST(PageAnimHandler, CollectsFromSceneDataOnceThePageIsFirstActive) {
+TEST(PageAnimHandler, CollectsFromSceneDataWhenThePageIsFirstActive) {
     Engine engine{StartupOptions()};
     ASSERT_TRUE(engine.scenes().LoadNow("Pages").ok());
     GameObject* later = nullptr;
@@ -95,13 +104,19 @@ TEST(PageAnimHandler, CollectsFromSceneDataOnceThePageIsFirstActive) {
     auto* page = FindObjectOfType<PageAnimHandler>();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(later, nullptr);
-    TweenHandlerStandIn::Calls().clear();
     page->Call_TweenIn();
-    EXPECT_EQ(TweenHandlerStandIn::Calls(), (std::vector<std::string>{"Shown:in", "Deep:in"}));
+    Play(engine, 0.75);
+    for (const char* name : {"Shown", "Deep"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(
+            HasEntered(*page->gameObject().FindChild(name == std::string("Deep") ? "Group/Deep" : name)));
+    }
+    EXPECT_EQ(page->Tween_Objs.size(), 2u) << "the inactive element is left out";
     // A page shown for the first time collects then.
     later->SetActive(true);
-    later->GetComponent<PageAnimHandler>()->Call_TweenOut();
-    EXPECT_EQ(TweenHandlerStandIn::Calls().back(), "Only:out");
+    later->GetComponent<PageAnimHandler>()->Call_TweenIn();
+    Play(engine, 0.75);
+    EXPECT_TRUE(HasEntered(*later->FindChild("Only")));
 }
 
 TEST(PingPong, PulsesBetweenTheScaleAndItsFactorsForEver) {
