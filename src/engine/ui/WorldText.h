@@ -41,6 +41,8 @@ public:
     void Awake() override;
     void OnEnable() override;
     void LateUpdate() override;
+    // Its material is its own: a material file named in data is not taken.
+    void OnValidate() override {}
 
     // The block's size in metres as last built (0 without text or font), and how often it was built.
     glm::vec2 size() const { return size_; }
