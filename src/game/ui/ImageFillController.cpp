@@ -27,8 +27,10 @@ void ImageFillController::Awake() {
 
 void ImageFillController::OnEnable() {
     if (passOn_) {
-        // A later load of the start scene: straight on, once.
+        // A later load of the start scene: straight on, once, with its bar never shown (the start
+        // scene is still drawn in the frame of the switch).
         isFilling = false;
+        if (Slider* slider = fillSlider.Get()) slider->gameObject().SetActive(false);
         gameObject().SetActive(false);
         SceneManager::LoadScene(kNextScene);
         return;

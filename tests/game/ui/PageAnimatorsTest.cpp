@@ -266,6 +266,7 @@ TEST(ImageFillController, FillsOverTwoSecondsThenLoadsBuildIndexTwoOnce) {
     SceneManager::LoadScene(0);
     w.Frame();
     EXPECT_EQ(w.scene(), 0);
+    EXPECT_EQ(FindObjectOfType<Slider>(), nullptr) << "the second bar is never shown";
     w.Frame();
     EXPECT_EQ(w.scene(), 2);
     w.Frame();
