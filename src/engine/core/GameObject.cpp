@@ -43,6 +43,15 @@ Component* GameObject::FindInChildren(bool (*match)(Component*), bool includeIna
     return nullptr;
 }
 
+void GameObject::CollectInChildren(bool (*match)(Component*), bool includeInactive,
+                                   std::vector<Component*>& found) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_)
+        if (!c->doomed_ && match(c.get())) found.push_back(c.get());
+    for (Transform* child : transform_->children())
+        child->gameObject().CollectInChildren(match, includeInactive, found);
+}
+
 Component* GameObject::FindInParents(bool (*match)(Component*)) const {
     for (const Transform* t = transform_; t; t = t->parent())
         for (const auto& c : t->gameObject().components_)

@@ -90,6 +90,18 @@ public:
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         return static_cast<T*>(FindInChildren([](Component* c) { return IsA<T>(*c); }, includeInactive));
     }
+    // Every T on this object and its descendants, depth first (an object's own before its children's,
+    // siblings in order); inactive objects and their subtrees only if asked. Components being
+    // destroyed are left out.
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<Component*> matches;
+        CollectInChildren([](Component* c) { return IsA<T>(*c); }, includeInactive, matches);
+        std::vector<T*> found;
+        found.reserve(matches.size());
+        for (Component* c : matches)
+            found.push_back(static_cast<T*>(c));
+        return found;
+    }
     // Searches this object and then its ancestors.
     template <class T> T* GetComponentInParent() const {
         return static_cast<T*>(FindInParents([](Component* c) { return IsA<T>(*c); }));
@@ -131,6 +143,8 @@ private:
     // enable/disable hooks of every object whose activity changed.
     void RefreshActiveInHierarchy();
     Component* FindInChildren(bool (*match)(Component*), bool includeInactive) const;
+    void CollectInChildren(bool (*match)(Component*), bool includeInactive,
+                           std::vector<Component*>& found) const;
     Component* FindInParents(bool (*match)(Component*)) const;
 
     std::string name_;

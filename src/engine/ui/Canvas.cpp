@@ -40,6 +40,27 @@ glm::vec4 Canvas::PixelRectFor(glm::ivec2 drawable) const {
     return glm::vec4(camera->PixelRect(drawable));
 }
 
+float Canvas::DepthScaleAt(float z) const {
+    if (perspectiveDistance <= 0.0f || z == 0.0f) return 1.0f;
+    const float distance = perspectiveDistance + z;
+    if (distance <= perspectiveDistance / kMaxDepthScale) return kMaxDepthScale;
+    return perspectiveDistance / distance;
+}
+
+glm::mat4 Canvas::WithDepth(const glm::mat4& flat) const {
+    const float s = DepthScaleAt(flat[3][2]);
+    if (s == 1.0f) return flat;
+    // Scale x and y about the canvas's centre: rows x and y of (translate c * scale s * translate -c).
+    const glm::vec2 centre(pixelRect_.x + pixelRect_.z * 0.5f, pixelRect_.y + pixelRect_.w * 0.5f);
+    glm::mat4 m = flat;
+    for (int column = 0; column < 4; ++column) {
+        const float w = flat[column][3];
+        m[column][0] = s * flat[column][0] + (1.0f - s) * centre.x * w;
+        m[column][1] = s * flat[column][1] + (1.0f - s) * centre.y * w;
+    }
+    return m;
+}
+
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform().parent(); t; t = t->parent())
         if (Canvas* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
@@ -60,6 +81,7 @@ KT_COMPONENT(Canvas) {
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("scaleFactor", &Canvas::scaleFactor);
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("perspectiveDistance", &Canvas::perspectiveDistance);
     t.Field("firstSelected", &Canvas::firstSelected);
     t.Field("onCancel", &Canvas::onCancel);
 }

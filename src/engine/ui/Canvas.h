@@ -23,6 +23,19 @@
 // world position (a follower) moves on screen. Pointers are screen pixels too, so they reach what is
 // drawn under them wherever the rectangle lies.
 //
+// Depth: an element's z (its pivot's distance behind the canvas plane, canvas units, in the canvas's
+// frame: its own and its parents' local z, scaled by their scales) draws it in perspective, seen by
+// an eye `perspectiveDistance` units in front of the canvas's centre. The whole element is scaled
+// about that centre by
+//
+//   depth scale = perspectiveDistance / (perspectiveDistance + z)     (at most kMaxDepthScale)
+//
+// so an element behind the plane (z > 0) draws smaller and pulled towards the centre, one in front
+// (z < 0) larger and pushed out, and z = 0 draws exactly as without depth. At the default 500, z = 1000
+// is a third of the size, a third of the way out from the centre: an element tweened from there to
+// z = 0 pops towards the player into its place. Pointers hit what is drawn. A perspectiveDistance of 0
+// or less lays the canvas out flat (z is dropped).
+//
 // Canvases draw in increasing sortingOrder (later on top), equal orders in the order they were
 // enabled. A canvas below another canvas is part of that one: laid out as an element, drawn in its
 // hierarchy order, its own scaling, rectangle and sorting unused.
@@ -31,6 +44,7 @@
 #include "engine/core/Component.h"
 #include "engine/scene/DataEvent.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -54,6 +68,7 @@ public:
     float matchWidthOrHeight = 0.5f;                 // 0 width .. 1 height
     float scaleFactor = 1.0f;                        // ConstantPixelSize: pixels per canvas unit
     int sortingOrder = 0;
+    float perspectiveDistance = 500.0f; // canvas units from the eye to the canvas; <= 0: flat
     // Selected when navigation starts with nothing selected (the topmost canvas that has one wins).
     Ref<Selectable> firstSelected;
     // Raised by UiSystem::Cancel(), on every active canvas, top canvas first.
@@ -69,6 +84,14 @@ public:
     glm::vec4 PixelRectFor(glm::ivec2 drawableSize) const;
     // The pixels per canvas unit for a drawable of this size.
     float ScaleFactorFor(glm::vec2 screenPixels) const;
+    // The depth scale of an element at depth z (see above); 1 for a flat canvas.
+    float DepthScaleAt(float z) const;
+    // An element's matrix to screen pixels (bottom-left origin) as drawn with depth: `flat` scaled by
+    // the depth scale of its origin about the centre of the rectangle of the last layout.
+    glm::mat4 WithDepth(const glm::mat4& flat) const;
+    // The largest depth scale: an element at or in front of the eye draws at this much.
+    static constexpr float kMaxDepthScale = 10.0f;
+
     // True when no active ancestor carries an enabled canvas.
     bool isRootCanvas() const;
 

@@ -15,8 +15,9 @@
 // The Transform's local position (x, y) is kept equal to the pivot position in the parent's frame,
 // whose origin is the parent's pivot: code and tweens may move either. At each layout, whichever of
 // anchoredPosition and the Transform's local position changed since the last layout wins
-// (anchoredPosition if both did); z is left alone. The first layout takes anchoredPosition, so in
-// scene data place elements with anchoredPosition, not "position".
+// (anchoredPosition if both did); z is left alone (it draws the element in depth: Canvas.h). The
+// first layout takes anchoredPosition, so in scene data place elements with anchoredPosition, not
+// "position".
 //
 // The computed rectangle, the matrix to screen pixels and the corners are those of the last layout,
 // which the UiSystem runs at the start of a frame that has queued pointer events and before drawing

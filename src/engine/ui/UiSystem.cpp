@@ -232,8 +232,10 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
         n.rect = {};
     }
 
+    // Drawn (and hit) with the canvas's depth; children go on from the flat matrix.
+    const glm::mat4 drawn = n.canvas ? n.canvas->WithDepth(n.m) : n.m;
     const auto toScreen = [&](glm::vec2 p) {
-        const glm::vec4 s = n.m * glm::vec4(p, 0.0f, 1.0f);
+        const glm::vec4 s = drawn * glm::vec4(p, 0.0f, 1.0f);
         return glm::vec2(s.x, screen_.y - s.y);
     };
     const std::array<glm::vec2, 4> corners = {toScreen(n.rect.min), toScreen({n.rect.min.x, n.rect.max().y}),
@@ -242,7 +244,7 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
     if (rt) {
         rt->rect_ = n.rect;
         rt->parentSize_ = parent.rect.size;
-        rt->localToScreen_ = n.m;
+        rt->localToScreen_ = drawn;
         rt->screenCorners_ = corners;
         for (int i = 0; i < 4; ++i)
             rt->canvasCorners_[i] = (glm::vec2(corners[i].x, screen_.y - corners[i].y) - n.origin) / n.scale;
@@ -266,7 +268,7 @@ void UiSystem::Visit(Transform& t, const Node& parent, bool isCanvasRoot) {
     }
 
     UiDrawContext context;
-    context.localToScreen = n.m;
+    context.localToScreen = drawn;
     context.rect = n.rect;
     context.alpha = n.alpha;
     context.screenHeight = screen_.y;

@@ -204,7 +204,9 @@ TEST(UiLayout, AnchoredPositionAndTransformPositionMoveTogether) {
     box->transform().SetLocalPosition({300, 50, 7});
     w.Frame();
     ExpectNear2(box->anchoredPosition, {300, 50});
-    ExpectNear2(box->screenCenter(), {1260, 490});
+    // (z 7 puts it a little behind the canvas plane: drawn in depth, a little towards the centre.)
+    ExpectNear2(box->screenCenter(),
+                glm::vec2(960, 540) + glm::vec2(300, -50) * w.canvas->DepthScaleAt(7.0f));
     EXPECT_EQ(box->transform().localPosition().z, 7.0f);
     // ... and code setting anchoredPosition moves the Transform.
     box->anchoredPosition = {0, 0};
