@@ -1,28 +1,28 @@
 #include "game/ui/PageAnimHandler.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/TypeRegistry.h"
 #include "engine/scene/Reflect.h"
+#include "game/ui/TweenHandler.h"
 
 namespace kt {
 
 void PageAnimHandler::Awake() {
     Tween_Objs.clear();
-    const TypeInfo* element = TypeRegistry::Global().Find(kElementType);
-    if (!element) return;
-    for (Component* c : gameObject().GetComponentsInChildren<Component>())
-        if (c->typeInfo() && c->typeInfo()->IsA(*element)) Tween_Objs.emplace_back(c);
+    for (TweenHandler* element : gameObject().GetComponentsInChildren<TweenHandler>())
+        Tween_Objs.emplace_back(element);
 }
 
 void PageAnimHandler::OnEnable() { mb_FstTime = true; }
 
-void PageAnimHandler::Call_TweenIn() { CallEach("Call_Anim"); }
-void PageAnimHandler::Call_TweenOut() { CallEach("Reverse_Anim"); }
+// A call may destroy or re-parent elements; the list itself is never changed here.
+void PageAnimHandler::Call_TweenIn() {
+    for (const Ref<TweenHandler>& ref : Tween_Objs)
+        if (TweenHandler* element = ref.Get()) element->Call_Anim();
+}
 
-void PageAnimHandler::CallEach(const char* operation) {
-    // A call may destroy or re-parent elements; the list itself is never changed here.
-    for (const Ref<Component>& ref : Tween_Objs)
-        if (Component* c = ref.Get()) CallOperation(*c, operation);
+void PageAnimHandler::Call_TweenOut() {
+    for (const Ref<TweenHandler>& ref : Tween_Objs)
+        if (TweenHandler* element = ref.Get()) element->Reverse_Anim();
 }
 
 KT_COMPONENT(PageAnimHandler) {

@@ -1,7 +1,7 @@
 // Pages playing their elements, the pulse, the two intro animations and the start-up bar.
 #include "TestEngine.h"
 #include "TestMath.h"
-#include "game/ui/TweenHandlerStandIn.h"
+#include "game/ui/PageElements.h"
 
 #include "engine/core/Find.h"
 #include "engine/core/Transform.h"
