@@ -221,8 +221,8 @@ public:
     // next tick's contact check; cleared at every flight step that meets nothing.
     bool surfaceContact = false;
     RaycastHit surfaceContactInfo;
-    // The wall that stopped the last grounded move (see SweepGroundedMove), cleared at every grounded
-    // move that meets none.
+    // The wall that stopped the last grounded sweep (see SweepGroundedMove), cleared at every sweep that
+    // meets none.
     bool wallContact = false;
     RaycastHit wallContactInfo;
 

@@ -176,8 +176,20 @@ void PlayerMainController::ApplyGravity() {
 
 void PlayerMainController::ApplyGroundedVelocity() {
     Transform& t = transform();
-    t.SetPosition(t.position() + SweepGroundedMove(velocity * dt()));
-    if (wallContact) MeetWall();
+    const glm::vec3 motion = velocity * dt();
+    const glm::vec3 moved = SweepGroundedMove(motion);
+    t.SetPosition(t.position() + moved);
+    if (wallContact) {
+        // A rider sliding off a wall rides the rest of the step along it (swept too, for a corner),
+        // so a board kept against a wall runs on evenly instead of stalling on each touch.
+        MeetWall();
+        const float length = glm::length(motion);
+        const float rest = length > 0.0f ? 1.0f - glm::length(moved) / length : 0.0f;
+        if (state == PlayerState::Grounded && rest > 0.0f) {
+            t.SetPosition(t.position() + SweepGroundedMove(velocity * (dt() * rest)));
+            if (wallContact) MeetWall();
+        }
+    }
     velocity *= Clamp01(1.0f - groundDrag * dt());
 }
 
@@ -204,6 +216,8 @@ glm::vec3 PlayerMainController::SweepGroundedMove(glm::vec3 motion) {
     RaycastHit hit;
     auto sweep = [&](glm::vec3 from) {
         if (!Physics::Raycast(from, direction, hit, reach, unskatableLayer)) return;
+        // A face lying along the board's plane (met at its edge) has no side to hold the rider off.
+        if (Normalize(ProjectOnPlane(hit.normal, t.up())) == glm::vec3(0.0f)) return;
         reach = hit.distance;
         wallContactInfo = hit;
         wallContact = true;

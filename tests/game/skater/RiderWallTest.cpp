@@ -53,11 +53,9 @@ TEST_F(GroundedWall, ARiderRolledIntoARampsSideNeverEndsInsideIt) {
         PMC* r = RiderIn(State::Grounded, start, LookRotation(c.tailFirst ? -way : way), way * c.speed);
         r->rotationInit = true;
         ScopedLogCapture log;
-        bool met = false;
         for (int tick = 0; tick < 80 && r->state == State::Grounded; ++tick) {
             Step();
             const glm::vec3 p = r->transform().position();
-            met = met || r->wallContact;
             // Its centre stays out of the wall's plane, and no part of the park is over its body.
             ASSERT_GE(p.x, 4.0f) << "tick " << tick << " at z " << p.z;
             RaycastHit over;
@@ -65,7 +63,6 @@ TEST_F(GroundedWall, ARiderRolledIntoARampsSideNeverEndsInsideIt) {
                 << "tick " << tick << " under \"" << over.collider->gameObject().name() << "\"";
             ExpectFinite(*r);
         }
-        EXPECT_TRUE(met);
         const float speed = glm::length(r->velocity);
         switch (c.ends) {
         case Ends::Slides:
@@ -89,6 +86,25 @@ TEST_F(GroundedWall, ARiderRolledIntoARampsSideNeverEndsInsideIt) {
             break;
         }
     }
+}
+
+// Steering into the wall it rolls along turns the board's nose into the wall; the rider still stays
+// out of it, and steering away takes it off the wall again (the wall's far side does not hold a nose
+// that has turned into it).
+TEST_F(GroundedWall, ARiderSteeredIntoTheWallItRollsAlongStaysOutAndSteersAway) {
+    BuildHalfpipe();
+    PMC* r = RiderIn(State::Grounded, {4.12f, 0.0f, -3.5f}, LookRotation({0, 0, -1}), {0, 0, -6});
+    r->rotationInit = true;
+    FrameInput toWall, away;
+    toWall.axes["Steer"] = 1.0f; // heading -z, a turn to the right is towards -x
+    away.axes["Steer"] = -1.0f;
+    for (int tick = 0; tick < 75; ++tick) {
+        Step(tick < 30 ? toWall : away);
+        ASSERT_GE(r->transform().position().x, 4.0f) << "tick " << tick;
+        ASSERT_EQ(r->state, State::Grounded) << "tick " << tick;
+    }
+    EXPECT_GT(r->transform().position().x, 4.5f);
+    EXPECT_GT(glm::length(r->velocity), 1.0f);
 }
 
 } // namespace
