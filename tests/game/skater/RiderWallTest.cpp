@@ -76,8 +76,7 @@ TEST_F(GroundedWall, ARiderRolledIntoARampsSideNeverEndsInsideIt) {
             EXPECT_EQ(r->movingBackwards, c.tailFirst);
             break;
         case Ends::Stops:
-            EXPECT_EQ(r->state, State::Grounded)
-                << (log.sink().Contains("Too Slow, too steep, too long.") ? "too slow" : "");
+            EXPECT_EQ(r->state, State::Grounded);
             EXPECT_LT(speed, 0.05f);
             break;
         case Ends::Crashes:
