@@ -221,6 +221,10 @@ public:
     // next tick's contact check; cleared at every flight step that meets nothing.
     bool surfaceContact = false;
     RaycastHit surfaceContactInfo;
+    // The wall that stopped the last grounded sweep (see SweepGroundedMove), cleared at every sweep that
+    // meets none.
+    bool wallContact = false;
+    RaycastHit wallContactInfo;
 
     std::vector<Ref<GrindSpline>> bufferedGrindSplines;
     Ref<GrindSpline> currentGrindSpline;
@@ -280,6 +284,11 @@ private:
     void PumpUp();
     void EvaluateTraction();
 
+    // Walls: the grounded move stops at a wall in the board's way, and the rider slides along it,
+    // stops or crashes.
+    glm::vec3 SweepGroundedMove(glm::vec3 motion);
+    void MeetWall();
+
     // Flight and landing.
     void Takeoff();
     void HandleAirborneRotationInput();
@@ -338,6 +347,10 @@ private:
     // A flight stopped by a surface stays this far short of it (m), so that the next step's rays start
     // outside it.
     static constexpr float kContactSkin = 0.01f;
+    // A grounded rider meeting a wall at this angle or less (degrees, between its way and the wall)
+    // slides along it; more squarely it stops, and above this speed into the wall (m/s) it crashes.
+    static constexpr float kWallGlanceAngle = 45.0f;
+    static constexpr float kWallCrashSpeed = 2.0f;
 
     void Vibrate(float level, float seconds);
     float SteerAxis() const;

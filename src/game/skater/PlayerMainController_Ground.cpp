@@ -176,8 +176,95 @@ void PlayerMainController::ApplyGravity() {
 
 void PlayerMainController::ApplyGroundedVelocity() {
     Transform& t = transform();
-    t.SetPosition(t.position() + velocity * dt());
+    const glm::vec3 motion = velocity * dt();
+    const glm::vec3 moved = SweepGroundedMove(motion);
+    t.SetPosition(t.position() + moved);
+    if (wallContact) {
+        // A rider sliding off a wall rides the rest of the step along it (swept too, for a corner),
+        // so a board kept against a wall runs on evenly instead of stalling on each touch.
+        MeetWall();
+        const float length = glm::length(motion);
+        const float rest = length > 0.0f ? 1.0f - glm::length(moved) / length : 0.0f;
+        if (state == PlayerState::Grounded && rest > 0.0f) {
+            t.SetPosition(t.position() + SweepGroundedMove(velocity * (dt() * rest)));
+            if (wallContact) MeetWall();
+        }
+    }
     velocity *= Clamp01(1.0f - groundDrag * dt());
+}
+
+// Walls hold a grounded rider, a mend of the grounded rules. The axle probes look only for skate ground
+// below the board, so on their own they let a rider on the ground roll through a ramp's side wall (which
+// rises from the ground the probes still find) into the ramp's body. Touching a wall stays allowed, as
+// written; passing into one is not. The move is swept along the board's way against the walls
+// (`unskatableLayer`): rays lifted `kDeckLift` above the wheel line from the centre and from both axles
+// on the side the move leans to, a deck's half width out, stopping `kContactSkin` short of the nearest
+// wall. An axle whose way from the centre already crosses a wall (a board turned into it) casts no ray,
+// so that the wall's far side does not hold it in there.
+glm::vec3 PlayerMainController::SweepGroundedMove(glm::vec3 motion) {
+    wallContact = false;
+    const float length = glm::length(motion);
+    if (!(length > 0.0f) || !std::isfinite(length)) return motion;
+    const glm::vec3 direction = motion / length;
+    const Transform& t = transform();
+    const glm::vec3 lift = t.up() * kDeckLift;
+    const glm::vec3 centre = t.position() + lift;
+    // The side of the board that leads into the move, a deck's half width out from the axles.
+    const glm::vec3 right = t.right();
+    const glm::vec3 side = right * (glm::dot(direction, right) < 0.0f ? -kDeckHalfWidth : kDeckHalfWidth);
+    float reach = length + kContactSkin;
+    RaycastHit hit;
+    auto sweep = [&](glm::vec3 from) {
+        if (!Physics::Raycast(from, direction, hit, reach, unskatableLayer)) return;
+        // A face lying along the board's plane (met at its edge) has no side to hold the rider off.
+        if (Normalize(ProjectOnPlane(hit.normal, t.up())) == glm::vec3(0.0f)) return;
+        reach = hit.distance;
+        wallContactInfo = hit;
+        wallContact = true;
+    };
+    sweep(centre);
+    for (const Transform* axle : {rearAxle.Get(), frontAxle.Get()}) {
+        if (!axle) continue;
+        const glm::vec3 from = axle->position() + lift + side;
+        const glm::vec3 out = from - centre;
+        const float way = glm::length(out);
+        RaycastHit between;
+        if (way > 0.0f && Physics::Raycast(centre, out / way, between, way, unskatableLayer)) continue;
+        sweep(from);
+    }
+    if (!wallContact) return motion;
+    return direction * std::min(length, std::max(reach - kContactSkin, 0.0f));
+}
+
+// What a wall in the way does to a grounded rider. Met at a glancing angle (up to `kWallGlanceAngle`
+// between the way and the wall), the rider slides along it: the velocity loses its part into the wall and
+// the board turns along the wall, keeping its sense of travel (the redirect of the next tick would
+// otherwise turn the velocity back into the wall). Met more squarely, the rider stops, or crashes with
+// the reason of a flight into unskatable ground when the speed into the wall exceeds `kWallCrashSpeed`.
+// The rider is left a deck's half width off the wall, so the board's side does not sink into it.
+void PlayerMainController::MeetWall() {
+    Transform& t = transform();
+    const glm::vec3 up = t.up();
+    glm::vec3 n = Normalize(ProjectOnPlane(wallContactInfo.normal, up));
+    if (n == glm::vec3(0.0f)) return; // a wall lying along the board's plane is no wall in its way
+    const float speed = glm::length(velocity);
+    const float into = -glm::dot(velocity, n);
+    if (!(speed > 0.0f) || into <= 0.0f) return;
+    const float clearance = kDeckHalfWidth + kContactSkin;
+    const float off = glm::dot(t.position() + up * kDeckLift - wallContactInfo.point, n);
+    if (off < clearance) t.SetPosition(t.position() + n * (clearance - off));
+    const glm::vec3 along = velocity + n * into;
+    if (into > speed * std::sin(glm::radians(kWallGlanceAngle))) {
+        // The crash keeps the speed along the wall for the fall; a stop keeps none.
+        const bool crash = into > kWallCrashSpeed;
+        velocity = crash ? along : glm::vec3(0.0f);
+        if (crash) SetState(PlayerState::Crashed, "Hit unskatable ground.");
+        return;
+    }
+    velocity = along;
+    const glm::vec3 way = Normalize(along);
+    if (way == glm::vec3(0.0f)) return;
+    t.SetRotation(LookRotation(movingBackwards ? -way : way, up));
 }
 
 void PlayerMainController::CheckForInstantCrash() {
