@@ -240,10 +240,11 @@ TEST(ImageFillController, FillsOverTwoSecondsThenLoadsBuildIndexTwoOnce) {
     StartupWorld w;
     ASSERT_TRUE(w.engine.scenes().LoadNow("Start").ok());
     ImageFillController* bar = w.bars().at(0);
-    Slider* slider = bar->fillSlider.Get();
-    ASSERT_NE(slider, nullptr);
+    // The slider belongs to the start scene: the load of build index 2 destroys it.
+    const Ref<Slider> slider = bar->fillSlider;
+    ASSERT_NE(slider.Get(), nullptr);
     EXPECT_TRUE(bar->isFilling);
-    EXPECT_EQ(slider->value, 0.0f);
+    EXPECT_EQ(slider.Get()->value, 0.0f);
     struct Row {
         double at;
         float value;
@@ -254,7 +255,10 @@ TEST(ImageFillController, FillsOverTwoSecondsThenLoadsBuildIndexTwoOnce) {
         SCOPED_TRACE(row.at);
         while (w.now < row.at - 1e-9)
             w.Frame();
-        EXPECT_FLOAT_EQ(slider->value, row.value);
+        if (const Slider* s = slider.Get())
+            EXPECT_FLOAT_EQ(s->value, row.value);
+        else
+            EXPECT_EQ(row.scene, 2) << "the bar's slider is gone before the start scene is left";
         EXPECT_EQ(w.scene(), row.scene);
     }
     EXPECT_FALSE(bar->isFilling);
