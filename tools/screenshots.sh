@@ -28,6 +28,14 @@
 #   park_bowl_air.png     "Park" from the bowl's deck: that ride out of Park's bowl, in the air (frame 150)
 #   park_north.png        "Park" from the north quarter pipe's deck, rolling away from it (frame 60)
 #
+#   gallery_*_1280x720.png, gallery_*_1920x1080.png
+#                         "UIGallery" (content/scripts/ui_gallery.json, a board every 4 s at 60 Hz):
+#                         tweens_mid (frame 12: the depth pops of Punch and GlitchGlow, the SpreadFlash
+#                         blur and glow, the glitch), tweens_mid2 (30: the slides, scales, the glitch),
+#                         tweens_in (200: every element entered), pages_mid (250: the page's elements in
+#                         their depth start poses), pages_in (330: the page entered, the Varnix texts),
+#                         small (560: the credits rolling, the self-sizing text box)
+#
 #   tools/screenshots.sh [OUT_DIR] [BUILD_DIR]     (defaults: screenshots, build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -88,4 +96,11 @@ X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at
 X "$WORK/Park_bowl.json" --input $AIRS --screenshot-at "150:$OUT/park_bowl_air.png" --frames 151
 X "$WORK/Park_north.json" --input $AIRS --screenshot-at "60:$OUT/park_north.png" --frames 61
 X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png" --frames 291
+for size in 1280x720 1920x1080; do
+    shots=()
+    for moment in 12:tweens_mid 30:tweens_mid2 200:tweens_in 250:pages_mid 330:pages_in 560:small; do
+        shots+=(--screenshot-at "${moment%%:*}:$OUT/gallery_${moment#*:}_$size.png")
+    done
+    W $size UIGallery --input content/scripts/ui_gallery.json "${shots[@]}" --frames 561
+done
 ls -1 "$OUT"

@@ -19,7 +19,16 @@ void Collect(const Transform& t, std::vector<TweenHandler*>& out) {
 
 } // namespace
 
-void TweenHandlerReplay::Start() { Replay(); }
+void TweenHandlerReplay::Start() {
+    started_ = true;
+    Replay();
+}
+
+// Shown again: the elements have taken their start poses as they were enabled, so they enter again
+// once the frame has enabled them all.
+void TweenHandlerReplay::OnEnable() {
+    if (started_) Invoke("Replay", 0.0f);
+}
 
 std::vector<TweenHandler*> TweenHandlerReplay::Elements() const {
     std::vector<TweenHandler*> found;
