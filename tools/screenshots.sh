@@ -32,9 +32,10 @@
 #                         "UIGallery" (content/scripts/ui_gallery.json, a board every 4 s at 60 Hz):
 #                         tweens_mid (frame 12: the depth pops of Punch and GlitchGlow, the SpreadFlash
 #                         blur and glow, the glitch), tweens_mid2 (30: the slides, scales, the glitch),
-#                         tweens_in (200: every element entered), pages_mid (250: the page's elements in
-#                         their depth start poses), pages_in (330: the page entered, the Varnix texts),
-#                         small (560: the credits rolling, the self-sizing text box)
+#                         tweens_in (200: every element entered), pages_mid (262: "Menu Apply" pressed
+#                         at 250, the page entering, its punch and glitch-glow popping from depth),
+#                         pages_in (330: the page entered, the Varnix world texts), pages_out (395: the
+#                         exit after the press at 380), small (560: the credits rolling, the text box)
 #
 #   tools/screenshots.sh [OUT_DIR] [BUILD_DIR]     (defaults: screenshots, build)
 set -euo pipefail
@@ -98,7 +99,7 @@ X "$WORK/Park_north.json" --input $AIRS --screenshot-at "60:$OUT/park_north.png"
 X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png" --frames 291
 for size in 1280x720 1920x1080; do
     shots=()
-    for moment in 12:tweens_mid 30:tweens_mid2 200:tweens_in 250:pages_mid 330:pages_in 560:small; do
+    for moment in 12:tweens_mid 30:tweens_mid2 200:tweens_in 262:pages_mid 330:pages_in 395:pages_out 560:small; do
         shots+=(--screenshot-at "${moment%%:*}:$OUT/gallery_${moment#*:}_$size.png")
     done
     W $size UIGallery --input content/scripts/ui_gallery.json "${shots[@]}" --frames 561

@@ -3,10 +3,14 @@
 #include "TestEngine.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedDevice.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/GalleryBoards.h"
+#include "game/ui/GalleryPageToggle.h"
+#include "game/ui/PageAnimHandler.h"
 #include "game/ui/TweenHandler.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +66,20 @@ TEST(UiGallery, ShowsOneBoardAtATimeAndReplaysABoardShownAgain) {
     EXPECT_NE(slideLeft(), home);
     engine.RunFrames(60, kDt);
     EXPECT_FLOAT_EQ(slideLeft(), home);
+
+    // The page board: each press of "Menu Apply" (not each frame it is held) enters or leaves the page.
+    gallery->Show(1);
+    auto* toggle = FindObjectOfType<GalleryPageToggle>();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(toggle->page.Get(), nullptr);
+    for (bool expected : {true, false, true}) {
+        Input::GetScriptedDevice().SetFrame(FrameInput{.held = {"Menu Apply"}});
+        engine.RunFrames(3, kDt);
+        Input::GetScriptedDevice().SetFrame(FrameInput{});
+        engine.RunFrames(1, kDt);
+        EXPECT_EQ(toggle->entered, expected);
+    }
+    gallery->Show(0);
 
     // Moving on by itself: a board a second.
     gallery->secondsPerBoard = 1.0f;
