@@ -7,6 +7,26 @@
 
 namespace kt {
 
+namespace {
+bool AnchorsTogetherOnX(const RectTransform& rect) { return rect.anchorMin.x == rect.anchorMax.x; }
+
+// The laid-out width; before the element's first layout (the frame it was enabled in), the width its
+// data gives it where the anchors do not stretch it.
+float WidthOf(const RectTransform& rect) {
+    if (rect.size().x == 0.0f && AnchorsTogetherOnX(rect)) return rect.sizeDelta.x;
+    return rect.size().x;
+}
+
+// Changes the width only, through sizeDelta, so that the height stays whatever the layout makes it,
+// also before the first layout (when the laid-out size still reads 0 by 0).
+void SetWidth(RectTransform& rect, float width) {
+    if (AnchorsTogetherOnX(rect))
+        rect.sizeDelta.x = width;
+    else
+        rect.sizeDelta.x += width - rect.size().x;
+}
+} // namespace
+
 void SettingsMenuScaler::OnEnable() { refreshDirty = true; }
 
 void SettingsMenuScaler::Update() {
@@ -17,11 +37,11 @@ void SettingsMenuScaler::Refresh() {
     refreshDirty = false;
     float widest = baseTextWidth;
     for (const Ref<RectTransform>& text : texts)
-        if (const RectTransform* rect = text.Get()) widest = std::max(widest, rect->size().x);
+        if (const RectTransform* rect = text.Get()) widest = std::max(widest, WidthOf(*rect));
     const float extra = widest - baseTextWidth;
-    if (RectTransform* rect = background.Get()) rect->SetSizeWithCurrentAnchors(0, extra + baseBGWidth);
+    if (RectTransform* rect = background.Get()) SetWidth(*rect, extra + baseBGWidth);
     for (const Ref<RectTransform>& item : items)
-        if (RectTransform* rect = item.Get()) rect->SetSizeWithCurrentAnchors(0, extra + baseItemWidth);
+        if (RectTransform* rect = item.Get()) SetWidth(*rect, extra + baseItemWidth);
 }
 
 void SettingsMenuScaler::DelayedRefresh() {
