@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneManager.h"
 #include "game/skater/PlayerMainController.h"
 
 #include <array>
@@ -108,12 +109,21 @@ void SimTrace::Attach() {
     if (attached_) return;
     attached_ = true;
     newController_ = PMC::OnNewController().AddListener([this](PMC* rider) { Follow(rider); });
+    sceneLoaded_ = SceneManager::sceneLoaded().AddListener([this](std::string name, int index) {
+        Json line;
+        line["frame"] = frame_;
+        line["kind"] = "scene";
+        line["name"] = std::move(name);
+        line["index"] = index;
+        Write(std::move(line));
+    });
 }
 
 void SimTrace::Detach() {
     if (!attached_) return;
     attached_ = false;
     PMC::OnNewController().RemoveListener(newController_);
+    SceneManager::sceneLoaded().RemoveListener(sceneLoaded_);
 }
 
 void SimTrace::Follow(PMC* rider) {

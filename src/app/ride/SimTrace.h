@@ -55,7 +55,8 @@ public:
 
     // A sink that writes every log line into the trace.
     std::shared_ptr<LogSink> MakeLogSink();
-    // Starts or stops following the riders (OnNewController and the latest rider's events).
+    // Starts or stops following the riders (OnNewController and the latest rider's events) and the
+    // scene switches ({"frame":…,"kind":"scene","name":…,"index":…}, the first load too).
     void Attach();
     void Detach();
 
@@ -79,6 +80,7 @@ private:
     long long frame_ = 0;
     bool attached_ = false;
     ListenerId newController_ = 0;
+    ListenerId sceneLoaded_ = 0;
 
     int stateChanges_ = 0;
     std::vector<int> landings_;
