@@ -1,6 +1,8 @@
 #include "app/sim/SimRunner.h"
 #include "engine/core/Component.h"
 #include "engine/input/Input.h"
+#include "engine/input/Player.h"
+#include "engine/platform/Platform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneManager.h"
@@ -40,6 +42,18 @@ class RideMenuProbe : public Component {
 public:
     void Say(int n) { Log::Info("said ", n); }
     void Load(const std::string& scene) { SceneManager::LoadScene(scene); }
+    void Devices() {
+        const auto controller = Input::GetPlayer(0).GetLastActiveController();
+        Log::Info("touch ", Engine::Current().Service<Platform>().touchInput ? "on" : "off", ", controller ",
+                  controller ? static_cast<int>(controller->type) : -1);
+    }
+    void Store(int n) {
+        SettingsStore& settings = Engine::Current().settings();
+        settings.SetInt("UnlockedLevels", n);
+        settings.SetString("PlayerName", "someone");
+        settings.DeleteKey("Hardcore");
+        settings.DeleteAll();
+    }
     void Update() override {
         if (Input::GetKeyDown(Key::P)) Log::Info("P down");
         if (Input::GetKeyUp(Key::P)) Log::Info("P up");
@@ -48,6 +62,8 @@ public:
 KT_COMPONENT(RideMenuProbe) {
     t.Operation("Say", &RideMenuProbe::Say);
     t.Operation("Load", &RideMenuProbe::Load);
+    t.Operation("Store", &RideMenuProbe::Store);
+    t.Operation("Devices", &RideMenuProbe::Devices);
 }
 
 class SimRunner : public ::testing::Test {
@@ -236,6 +252,44 @@ TEST_F(SimRunner, TraceShowsEverySceneSwitchWithItsBuildIndex) {
     EXPECT_EQ(scenes[1]["frame"], 2);
     EXPECT_EQ(scenes[1]["name"], "Park");
     EXPECT_GE(scenes[1]["index"].get<int>(), 0); // in the game's build list
+}
+
+TEST_F(SimRunner, TraceShowsSettingsWritesWithTheValuesOfRideSettingsOnly) {
+    // The button's own onClick is replaced by the store's writes; the script's settings come before the
+    // trace follows the store.
+    const std::string script = Write("store.json", R"({"settings": {"Hardcore": 1}, "segments": [
+        {"ticks": 1, "set": {"Canvas/Btn_Go/Button.onClick": [{"target": "Probe",
+            "component": "RideMenuProbe", "operation": "Store", "arg": 2}]}, "click": "Canvas/Btn_Go"}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json"), 0);
+    std::vector<std::string> settings;
+    std::istringstream lines(Read(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (nlohmann::ordered_json::parse(line)["kind"] == "setting") settings.push_back(line);
+    EXPECT_EQ(settings, (std::vector<std::string>{
+                            R"({"frame":0,"kind":"setting","key":"UnlockedLevels","value":2})",
+                            R"({"frame":0,"kind":"setting","key":"PlayerName"})",
+                            R"({"frame":0,"kind":"setting","key":"Hardcore"})",
+                            R"({"frame":0,"kind":"setting","key":"*"})",
+                        }));
+}
+
+TEST_F(SimRunner, ScriptSaysWhichDevicesTheGameHas) {
+    struct Case {
+        const char* top;
+        const char* said;
+    };
+    for (const Case& c : {Case{"", "touch off, controller 0"},
+                          Case{R"("touch": true, "controller": true,)", "touch on, controller 2"}}) {
+        SCOPED_TRACE(c.top);
+        const std::string script = Write("devices.json", std::string("{") + c.top + R"( "segments": [
+            {"ticks": 1, "hold": ["Pump"]},
+            {"ticks": 1, "set": {"Canvas/Btn_Go/Button.onClick": [{"target": "Probe",
+                "component": "RideMenuProbe", "operation": "Devices"}]}, "click": "Canvas/Btn_Go"}]})");
+        const std::string trace = (dir / "t.jsonl").string();
+        ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json"), 0);
+        EXPECT_EQ(LogAndScenes(Read(trace)).back(), std::string("1: ") + c.said);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedDevice.h"
+#include "engine/platform/Platform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/services/SettingsStore.h"
@@ -124,6 +125,12 @@ void ScriptPlayer::HoldKeys(const std::vector<Key>& keys) {
     for (Key key : keys)
         if (std::find(keysHeld_.begin(), keysHeld_.end(), key) == keysHeld_.end()) input.InjectKey(key, true);
     keysHeld_ = keys;
+}
+
+void ScriptPlayer::SetDevices() const {
+    if (script_.touch) Engine::Current().Service<Platform>().touchInput = true;
+    if (script_.controller)
+        Engine::Current().Service<InputSystem>().scriptedDevice().SetController(ControllerType::Joystick);
 }
 
 void ScriptPlayer::WriteSettings(SettingsStore& settings) const {

@@ -2,7 +2,8 @@
 // windowed game (`kickturn --input`) both drive their frames through it, so one script is one ride,
 // frame for frame, wherever it plays.
 //
-// Before the scene loads, WriteSettings puts the script's settings into the store. Then, before each
+// Before the scene loads, WriteSettings puts the script's settings into the store and SetDevices says
+// which devices the game has (touch input; a game controller as the script's device). Then, before each
 // engine frame, Next applies the frame's segment's field sets (at the segment's first frame), sets the
 // scripted device's frame, presses and releases keyboard keys so that the segment's keys are held, queues
 // the segment's interface step (at its first frame) and gives the frame time to pass to Engine::Frame.
@@ -30,6 +31,8 @@ public:
     explicit ScriptPlayer(const SimScript& script) : script_(script) {}
 
     void WriteSettings(SettingsStore& settings) const;
+    // Tells the game which devices it has, as the script says (before the scene loads).
+    void SetDevices() const;
     bool done() const;
     // Sets up the next frame; its frame time, or the error of a field set (the ride should stop).
     Result<double> Next(ScriptedDevice& device);

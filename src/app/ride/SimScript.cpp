@@ -140,11 +140,17 @@ Result<SimScript> LoadSimScript(const std::string& path, const ActionMap& action
 }
 
 Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
-    SimScript script{std::move(source), 0.02, Json::object(), {}};
+    SimScript script{std::move(source), 0.02, Json::object(), false, false, {}};
     ScriptReader reader(script.source, actions);
     FieldReader& r = reader.r;
     const Json& root = script.source.root();
-    if (!r.Object(root, {"dt", "settings", "segments"})) return r.Error();
+    if (!r.Object(root, {"dt", "settings", "touch", "controller", "segments"})) return r.Error();
+    for (const char* key : {"touch", "controller"})
+        if (root.contains(key)) {
+            FieldReader::Scope at(r, key, "");
+            FieldReader::Subject field(r, std::string("field '") + key + "'");
+            if (!r.Bool(root[key], key[0] == 't' ? script.touch : script.controller)) return r.Error();
+        }
     if (root.contains("dt")) {
         FieldReader::Scope at(r, "dt", "");
         FieldReader::Subject field(r, "field 'dt'");

@@ -3,7 +3,7 @@
 // fields to set, the keyboard keys held, and one interface step on the segment's first frame (a click
 // on a control by its object path, a navigation step, a submit or a cancel).
 //
-//     {"dt": 0.02, "settings": {"Hardcore": 1},
+//     {"dt": 0.02, "settings": {"Hardcore": 1}, "touch": false, "controller": true,
 //      "segments": [{"ticks": 2},
 //                   {"ticks": 1, "hold": ["Drop In"]},
 //                   {"ticks": 40, "hold": ["Pump"], "axes": {"Steer": 1.0}, "dt": 0.0166,
@@ -61,6 +61,10 @@ struct SimScript {
     JsonSource source;
     double dt = 0.02;
     Json settings = Json::object(); // key -> int, float or string
+    // The devices the game believes it has: touch input (on-screen controls), and a game controller
+    // as the script's device rather than the keyboard.
+    bool touch = false;
+    bool controller = false;
     std::vector<SimSegment> segments;
 
     // The input of one frame: `first` is the segment's first frame (where its edges apply), `previous`

@@ -17,6 +17,7 @@
 namespace kt {
 
 class PlayerMainController;
+class SettingsStore;
 
 // Where a trace goes: a file, standard output ("-"), or nowhere ("").
 class TraceOutput {
@@ -59,6 +60,10 @@ public:
     // scene switches ({"frame":…,"kind":"scene","name":…,"index":…}, the first load too).
     void Attach();
     void Detach();
+    // Writes {"frame":…,"kind":"setting","key":…} at every write or delete of `settings` until Detach
+    // ("*" for a wipe), with "value" only for the keys a ride recording carries
+    // (RideRecorder::kRideSettings): other values may be personal.
+    void FollowSettings(SettingsStore& settings);
 
     void WriteRider();
     void NextFrame() { ++frame_; }
@@ -74,6 +79,7 @@ private:
     void Follow(PlayerMainController* rider);
     void WriteEvent(PlayerMainController* rider, const char* name, nlohmann::ordered_json args);
     void SawLog(LogLevel level, std::string_view text);
+    void SawSetting(std::string_view key);
 
     std::ostream* out_;
     int writeError_ = 0;
@@ -81,6 +87,7 @@ private:
     bool attached_ = false;
     ListenerId newController_ = 0;
     ListenerId sceneLoaded_ = 0;
+    SettingsStore* settings_ = nullptr;
 
     int stateChanges_ = 0;
     std::vector<int> landings_;
