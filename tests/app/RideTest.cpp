@@ -60,7 +60,7 @@ Ride RideScene(const std::string& scene, const std::string& script) {
             ride.events.push_back(j);
         else if (j["kind"] == "rider")
             ride.riders.push_back(j);
-        else
+        else if (j["kind"] == "log")
             ride.logs.push_back(j["text"].get<std::string>());
     }
     fs::remove_all(dir);

@@ -1,7 +1,11 @@
 #include "app/sim/SimRunner.h"
 #include "engine/core/Component.h"
+#include "engine/input/Input.h"
+#include "engine/input/Player.h"
+#include "engine/platform/Platform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
@@ -32,6 +36,35 @@ private:
     int updates_ = 0;
 };
 KT_COMPONENT(QuitsAfterUpdates) { t.Field("quitAfter", &QuitsAfterUpdates::quitAfter); }
+
+// The menu scene's target: says what its controls call, and the P key's edges.
+class RideMenuProbe : public Component {
+public:
+    void Say(int n) { Log::Info("said ", n); }
+    void Load(const std::string& scene) { SceneManager::LoadScene(scene); }
+    void Devices() {
+        const auto controller = Input::GetPlayer(0).GetLastActiveController();
+        Log::Info("touch ", Engine::Current().Service<Platform>().touchInput ? "on" : "off", ", controller ",
+                  controller ? static_cast<int>(controller->type) : -1);
+    }
+    void Store(int n) {
+        SettingsStore& settings = Engine::Current().settings();
+        settings.SetInt("UnlockedLevels", n);
+        settings.SetString("PlayerName", "someone");
+        settings.DeleteKey("Hardcore");
+        settings.DeleteAll();
+    }
+    void Update() override {
+        if (Input::GetKeyDown(Key::P)) Log::Info("P down");
+        if (Input::GetKeyUp(Key::P)) Log::Info("P up");
+    }
+};
+KT_COMPONENT(RideMenuProbe) {
+    t.Operation("Say", &RideMenuProbe::Say);
+    t.Operation("Load", &RideMenuProbe::Load);
+    t.Operation("Store", &RideMenuProbe::Store);
+    t.Operation("Devices", &RideMenuProbe::Devices);
+}
 
 class SimRunner : public ::testing::Test {
 protected:
@@ -127,7 +160,8 @@ TEST_F(SimRunner, RideEndsWhenTheGameQuits) {
     std::vector<std::string> said;
     std::istringstream lines(Read(trace));
     for (std::string line; std::getline(lines, line);)
-        said.push_back(nlohmann::ordered_json::parse(line)["text"].get<std::string>());
+        if (const auto j = nlohmann::ordered_json::parse(line); j["kind"] == "log")
+            said.push_back(j["text"].get<std::string>());
     EXPECT_EQ(said, (std::vector<std::string>{"update 1", "update 2", "update 3", "update 4", "update 5"}));
 }
 
@@ -150,6 +184,112 @@ TEST_F(SimRunner, SettingsAndFieldSetsApplyBeforeTheRide) {
         EngineOptions{.contentDir = {}, .dataDir = data, .inMemorySettings = false, .randomSeed = 1});
     EXPECT_EQ(engine.settings().GetInt("Hardcore"), 1);
     EXPECT_EQ(engine.settings().GetString("Name"), "x");
+}
+
+// The log lines and scene switches of a trace, as "frame: text".
+std::vector<std::string> LogAndScenes(const std::string& trace) {
+    std::vector<std::string> out;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::ordered_json::parse(line);
+        const std::string frame = std::to_string(j["frame"].get<int>()) + ": ";
+        if (j["kind"] == "log") out.push_back(frame + j["text"].get<std::string>());
+        if (j["kind"] == "scene")
+            out.push_back(frame + "scene " + j["name"].get<std::string>() + " " + j["index"].dump());
+    }
+    return out;
+}
+
+TEST_F(SimRunner, ScriptDrivesTheInterfaceAndTheKeyboard) {
+    const std::string script = Write("menu.json", R"({"segments": [
+        {"ticks": 1, "click": "Canvas/Btn_Go"},
+        {"ticks": 1, "navigate": "down"}, {"ticks": 1, "submit": true}, {"ticks": 1, "cancel": true},
+        {"ticks": 2, "keys": ["P"]}, {"ticks": 1, "keys": ["p", "R"]}, {"ticks": 1}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json"), 0);
+    // The first load is a scene switch too (a file's scene has no build index). The click selects the
+    // button, so down goes past the disabled one to the last. A key held over two segments goes down
+    // once.
+    EXPECT_EQ(LogAndScenes(Read(trace)),
+              (std::vector<std::string>{"0: scene menu -1", "0: said 1", "2: said 3", "3: said -1",
+                                        "4: P down", "7: P up"}));
+}
+
+TEST_F(SimRunner, ClickThatDoesNotReachItsControlFailsNamingTheLine) {
+    struct Case {
+        const char* target;
+        const char* problem;
+    };
+    for (const Case& c : {
+             Case{"Canvas/Btn_Under", "'Canvas/Cover' covers it at (640, 493)"},
+             Case{"Canvas/Btn_Off", "the control is not interactable"},
+             Case{"Canvas/Btn_None", "no such object in the scene"},
+             Case{"Probe", "the object is not an interface element"},
+         }) {
+        SCOPED_TRACE(c.target);
+        const std::string script = Write("click.json", std::string(R"({"segments": [{"ticks": 1},
+            {"ticks": 1, "click": ")") + c.target + R"("}]})");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(script, "", kData + "/sim/menu.json"), 2);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(script + ":2: click on '" + c.target + "': " + c.problem), std::string::npos)
+            << said;
+    }
+}
+
+TEST_F(SimRunner, TraceShowsEverySceneSwitchWithItsBuildIndex) {
+    // The menu's button loads the game's "Park" at the end of the frame it is clicked on.
+    const std::string script = Write("switch.json", R"({"segments": [{"ticks": 2},
+        {"ticks": 1, "click": "Canvas/Btn_Park"}, {"ticks": 1}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json"), 0);
+    std::vector<nlohmann::ordered_json> scenes;
+    std::istringstream lines(Read(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (auto j = nlohmann::ordered_json::parse(line); j["kind"] == "scene") scenes.push_back(j);
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0].dump(), R"({"frame":0,"kind":"scene","name":"menu","index":-1})");
+    EXPECT_EQ(scenes[1]["frame"], 2);
+    EXPECT_EQ(scenes[1]["name"], "Park");
+    EXPECT_GE(scenes[1]["index"].get<int>(), 0); // in the game's build list
+}
+
+TEST_F(SimRunner, TraceShowsSettingsWritesWithTheValuesOfRideSettingsOnly) {
+    // The button's own onClick is replaced by the store's writes; the script's settings come before the
+    // trace follows the store.
+    const std::string script = Write("store.json", R"({"settings": {"Hardcore": 1}, "segments": [
+        {"ticks": 1, "set": {"Canvas/Btn_Go/Button.onClick": [{"target": "Probe",
+            "component": "RideMenuProbe", "operation": "Store", "arg": 2}]}, "click": "Canvas/Btn_Go"}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json"), 0);
+    std::vector<std::string> settings;
+    std::istringstream lines(Read(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (nlohmann::ordered_json::parse(line)["kind"] == "setting") settings.push_back(line);
+    EXPECT_EQ(settings, (std::vector<std::string>{
+                            R"({"frame":0,"kind":"setting","key":"UnlockedLevels","value":2})",
+                            R"({"frame":0,"kind":"setting","key":"PlayerName"})",
+                            R"({"frame":0,"kind":"setting","key":"Hardcore"})",
+                            R"({"frame":0,"kind":"setting","key":"*"})",
+                        }));
+}
+
+TEST_F(SimRunner, ScriptSaysWhichDevicesTheGameHas) {
+    struct Case {
+        const char* top;
+        const char* said;
+    };
+    for (const Case& c : {Case{"", "touch off, controller 0"},
+                          Case{R"("touch": true, "controller": true,)", "touch on, controller 2"}}) {
+        SCOPED_TRACE(c.top);
+        const std::string script = Write("devices.json", std::string("{") + c.top + R"( "segments": [
+            {"ticks": 1, "hold": ["Pump"]},
+            {"ticks": 1, "set": {"Canvas/Btn_Go/Button.onClick": [{"target": "Probe",
+                "component": "RideMenuProbe", "operation": "Devices"}]}, "click": "Canvas/Btn_Go"}]})");
+        const std::string trace = (dir / "t.jsonl").string();
+        ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json"), 0);
+        EXPECT_EQ(LogAndScenes(Read(trace)).back(), std::string("1: ") + c.said);
+    }
 }
 
 } // namespace

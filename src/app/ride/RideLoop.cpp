@@ -61,7 +61,10 @@ Status CheckOutputPath(const std::string& path, const std::string& what) {
 
 RideLoop::RideLoop(RideOptions options) : options_(std::move(options)) {}
 
-RideLoop::~RideLoop() = default;
+RideLoop::~RideLoop() {
+    // The trace follows the engine's settings store: let go of it before the engine goes.
+    if (trace_) trace_->Detach();
+}
 
 bool RideLoop::Fail(int exitCode, const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -119,10 +122,14 @@ bool RideLoop::Load() {
     // Opened now rather than by the first reader, so that a store that cannot keep settings says so
     // (on the console, above) before the ride.
     SettingsStore& settings = engine_->settings();
-    if (player_) player_->WriteSettings(settings);
+    if (player_) {
+        player_->WriteSettings(settings);
+        player_->SetDevices();
+    }
     if (!options_.record.empty()) recorder_.ReadSettings(settings);
 
     trace_->Attach();
+    trace_->FollowSettings(settings);
     if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)
         return Fail(2, loaded.error().message);
     loaded_ = true;

@@ -2,12 +2,25 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedDevice.h"
+#include "engine/platform/Platform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace kt {
 
@@ -52,7 +65,73 @@ Status ApplyFieldSet(const SimFieldSet& set, const JsonSource& source) {
     return Success();
 }
 
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+// The handler a pointer at `p` reaches, as the interface routes it: the first enabled pointer handler
+// on the topmost graphic's object or its ancestors inside its canvas.
+Component* HandlerAt(const UiSystem& ui, glm::vec2 p, Graphic** hit) {
+    Graphic* g = ui.Raycast(p);
+    *hit = g;
+    if (!g) return nullptr;
+    for (Transform* t = &g->transform(); t; t = t->parent()) {
+        for (const auto& component : t->gameObject().components())
+            if (dynamic_cast<PointerHandler*>(component.get()) && component->isActiveAndEnabled())
+                return component.get();
+        if (t->gameObject().GetComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+// Queues a click on the control at the segment's object path, or says why it would not reach it.
+Status QueueClick(const SimSegment& segment, const JsonSource& source) {
+    const std::string where = source.Where(segment.clickPointer) + ": click on '" + segment.click + "'";
+    GameObject* object = Engine::Current().world().Find(segment.click);
+    if (!object) return LoadError{where + ": no such object in the scene"};
+    auto* rect = object->GetComponent<RectTransform>();
+    if (!rect) return LoadError{where + ": the object is not an interface element"};
+    if (!object->activeInHierarchy()) return LoadError{where + ": the object is not active"};
+    UiSystem& ui = Engine::Current().Service<UiSystem>();
+    ui.LayoutNow();
+    const glm::vec2 centre = rect->screenCenter();
+    const auto at = [&] {
+        return " at (" + std::to_string(static_cast<int>(std::lround(centre.x))) + ", " +
+               std::to_string(static_cast<int>(std::lround(centre.y))) + ")";
+    };
+    Graphic* hit = nullptr;
+    Component* handler = HandlerAt(ui, centre, &hit);
+    if (!handler || &handler->gameObject() != object) {
+        if (!hit) return LoadError{where + ": nothing of the interface is drawn" + at()};
+        return LoadError{where + ": '" + PathOf(hit->gameObject()) + "' covers it" + at()};
+    }
+    if (auto* control = dynamic_cast<Selectable*>(handler); control && !control->IsInteractable())
+        return LoadError{where + ": the control is not interactable"};
+    ui.PointerDown(UiSystem::kMousePointer, centre);
+    ui.PointerUp(UiSystem::kMousePointer, centre);
+    return Success();
+}
+
 } // namespace
+
+void ScriptPlayer::HoldKeys(const std::vector<Key>& keys) {
+    if (keys.empty() && keysHeld_.empty()) return;
+    InputSystem& input = Engine::Current().Service<InputSystem>();
+    for (Key key : keysHeld_)
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) input.InjectKey(key, false);
+    for (Key key : keys)
+        if (std::find(keysHeld_.begin(), keysHeld_.end(), key) == keysHeld_.end()) input.InjectKey(key, true);
+    keysHeld_ = keys;
+}
+
+void ScriptPlayer::SetDevices() const {
+    if (script_.touch) Engine::Current().Service<Platform>().touchInput = true;
+    if (script_.controller)
+        Engine::Current().Service<InputSystem>().scriptedDevice().SetController(ControllerType::Joystick);
+}
 
 void ScriptPlayer::WriteSettings(SettingsStore& settings) const {
     for (const auto& [key, value] : script_.settings.items()) {
@@ -83,9 +162,20 @@ Result<double> ScriptPlayer::Next(ScriptedDevice& device) {
     if (segment_ >= script_.segments.size()) return LoadError{"the script has no more frames"};
     const SimSegment& segment = script_.segments[segment_];
     const bool first = tick_ == 0;
-    if (first)
+    if (first) {
         for (const SimFieldSet& set : segment.set)
             if (Status s = ApplyFieldSet(set, script_.source); !s) return s.error();
+        if (!segment.click.empty())
+            if (Status s = QueueClick(segment, script_.source); !s) return s.error();
+        if (segment.navigateX != 0 || segment.navigateY != 0 || segment.submit || segment.cancel) {
+            UiSystem& ui = Engine::Current().Service<UiSystem>();
+            if (segment.navigateX != 0 || segment.navigateY != 0)
+                ui.Navigate(segment.navigateX, segment.navigateY);
+            if (segment.submit) ui.Submit();
+            if (segment.cancel) ui.Cancel();
+        }
+    }
+    HoldKeys(segment.keys);
     FrameInput frame = SimScript::FrameOf(segment, first, previous_);
     device.SetFrame(frame);
     previous_ = std::move(frame);

@@ -42,8 +42,24 @@ public:
         return true;
     }
 
+    // Keys by the input layer's names ("P", "Left Shift", "Return").
+    bool Keys(const Json& list, std::vector<Key>& out) {
+        if (!r.List(list)) return false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            FieldReader::Scope at(r, std::to_string(i), "[" + std::to_string(i) + "]");
+            std::string name;
+            if (!r.String(list[i], name)) return false;
+            const std::optional<Key> key = KeyFromName(name);
+            if (!key) return r.Fail("unknown key '" + name + "'");
+            if (std::find(out.begin(), out.end(), *key) == out.end()) out.push_back(*key);
+        }
+        return true;
+    }
+
     bool Segment(const Json& s, SimSegment& segment) {
-        if (!r.Object(s, {"ticks", "dt", "hold", "axes", "pressed", "released", "set"})) return false;
+        if (!r.Object(s, {"ticks", "dt", "hold", "axes", "pressed", "released", "set", "keys", "click",
+                          "navigate", "submit", "cancel"}))
+            return false;
         for (const auto& [key, value] : s.items()) {
             FieldReader::Scope at(r, key, "");
             FieldReader::Subject field(r, r.subject() + " field '" + key + "'");
@@ -58,6 +74,29 @@ public:
                 ok = Buttons(value, segment.pressed);
             } else if (key == "released") {
                 ok = Buttons(value, segment.released);
+            } else if (key == "keys") {
+                ok = Keys(value, segment.keys);
+            } else if (key == "click") {
+                ok = r.String(value, segment.click);
+                if (ok && segment.click.empty()) return r.Fail("expected an object path, got \"\"");
+                segment.clickPointer = r.pointer();
+            } else if (key == "navigate") {
+                std::string direction;
+                if (!r.String(value, direction)) return false;
+                if (direction == "up")
+                    segment.navigateY = 1;
+                else if (direction == "down")
+                    segment.navigateY = -1;
+                else if (direction == "left")
+                    segment.navigateX = -1;
+                else if (direction == "right")
+                    segment.navigateX = 1;
+                else
+                    return r.Fail("expected up, down, left or right, got \"" + direction + "\"");
+            } else if (key == "submit") {
+                ok = r.Bool(value, segment.submit);
+            } else if (key == "cancel") {
+                ok = r.Bool(value, segment.cancel);
             } else if (key == "axes") {
                 if (!value.is_object()) return r.Expected("an object of axis values", value);
                 for (const auto& [axis, v] : value.items()) {
@@ -101,11 +140,17 @@ Result<SimScript> LoadSimScript(const std::string& path, const ActionMap& action
 }
 
 Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
-    SimScript script{std::move(source), 0.02, Json::object(), {}};
+    SimScript script{std::move(source), 0.02, Json::object(), false, false, {}};
     ScriptReader reader(script.source, actions);
     FieldReader& r = reader.r;
     const Json& root = script.source.root();
-    if (!r.Object(root, {"dt", "settings", "segments"})) return r.Error();
+    if (!r.Object(root, {"dt", "settings", "touch", "controller", "segments"})) return r.Error();
+    for (const char* key : {"touch", "controller"})
+        if (root.contains(key)) {
+            FieldReader::Scope at(r, key, "");
+            FieldReader::Subject field(r, std::string("field '") + key + "'");
+            if (!r.Bool(root[key], key[0] == 't' ? script.touch : script.controller)) return r.Error();
+        }
     if (root.contains("dt")) {
         FieldReader::Scope at(r, "dt", "");
         FieldReader::Subject field(r, "field 'dt'");

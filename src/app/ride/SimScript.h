@@ -1,16 +1,21 @@
-// A scripted ride for the headless runner: frame times, settings to write first, and segments of
-// frames with the actions held, the raw axes, the edges the held sets cannot show, and editor fields
-// to set.
+// A scripted ride for the headless runner and the window: frame times, settings to write first, and
+// segments of frames with the actions held, the raw axes, the edges the held sets cannot show, editor
+// fields to set, the keyboard keys held, and one interface step on the segment's first frame (a click
+// on a control by its object path, a navigation step, a submit or a cancel).
 //
-//     {"dt": 0.02, "settings": {"Hardcore": 1},
+//     {"dt": 0.02, "settings": {"Hardcore": 1}, "touch": false, "controller": true,
 //      "segments": [{"ticks": 2},
 //                   {"ticks": 1, "hold": ["Drop In"]},
 //                   {"ticks": 40, "hold": ["Pump"], "axes": {"Steer": 1.0}, "dt": 0.0166,
 //                    "pressed": ["Trick Up"], "released": [],
-//                    "set": {"Rider/PlayerMainController.pumpMaxSpeed": 15}}]}
+//                    "set": {"Rider/PlayerMainController.pumpMaxSpeed": 15}},
+//                   {"ticks": 30, "click": "Canvas/Btn_MenuPlay"},
+//                   {"ticks": 5, "navigate": "down"}, {"ticks": 5, "submit": true},
+//                   {"ticks": 5, "cancel": true}, {"ticks": 3, "keys": ["P", "R"]}]}
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/input/Devices.h"
 #include "engine/input/ScriptedDevice.h"
 #include "engine/scene/JsonSource.h"
 
@@ -39,12 +44,27 @@ struct SimSegment {
     std::vector<std::string> pressed;
     std::vector<std::string> released;
     std::vector<SimFieldSet> set;
+    // Keyboard keys held at the end of each frame of the segment (released where the next one has
+    // them no more).
+    std::vector<Key> keys;
+    // The interface, on the segment's first frame: a click on the control at this root-relative
+    // object path (empty: none; `clickPointer` is where it stands in the script), a navigation step
+    // (0, 0: none), a submit, a cancel.
+    std::string click;
+    std::string clickPointer;
+    int navigateX = 0, navigateY = 0;
+    bool submit = false;
+    bool cancel = false;
 };
 
 struct SimScript {
     JsonSource source;
     double dt = 0.02;
     Json settings = Json::object(); // key -> int, float or string
+    // The devices the game believes it has: touch input (on-screen controls), and a game controller
+    // as the script's device rather than the keyboard.
+    bool touch = false;
+    bool controller = false;
     std::vector<SimSegment> segments;
 
     // The input of one frame: `first` is the segment's first frame (where its edges apply), `previous`

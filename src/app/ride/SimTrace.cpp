@@ -1,10 +1,14 @@
 #include "app/ride/SimTrace.h"
 
+#include "app/ride/RideRecorder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/SettingsStore.h"
 #include "game/skater/PlayerMainController.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -108,12 +112,48 @@ void SimTrace::Attach() {
     if (attached_) return;
     attached_ = true;
     newController_ = PMC::OnNewController().AddListener([this](PMC* rider) { Follow(rider); });
+    sceneLoaded_ = SceneManager::sceneLoaded().AddListener([this](std::string name, int index) {
+        Json line;
+        line["frame"] = frame_;
+        line["kind"] = "scene";
+        line["name"] = std::move(name);
+        line["index"] = index;
+        Write(std::move(line));
+    });
 }
 
 void SimTrace::Detach() {
     if (!attached_) return;
     attached_ = false;
     PMC::OnNewController().RemoveListener(newController_);
+    SceneManager::sceneLoaded().RemoveListener(sceneLoaded_);
+    if (settings_) settings_->onWrite = nullptr;
+    settings_ = nullptr;
+}
+
+void SimTrace::FollowSettings(SettingsStore& settings) {
+    if (settings_) settings_->onWrite = nullptr;
+    settings_ = &settings;
+    settings.onWrite = [this](std::string_view key) { SawSetting(key); };
+}
+
+void SimTrace::SawSetting(std::string_view key) {
+    Json line;
+    line["frame"] = frame_;
+    line["kind"] = "setting";
+    line["key"] = std::string(key);
+    const auto& carried = RideRecorder::kRideSettings;
+    if (settings_->HasKey(key) && std::find(carried.begin(), carried.end(), key) != carried.end()) {
+        // The store does not say a value's type; reads of the wrong type give the default, so two reads
+        // with different defaults that agree have found it.
+        if (settings_->GetInt(key, 0) == settings_->GetInt(key, 1))
+            line["value"] = settings_->GetInt(key);
+        else if (settings_->GetFloat(key, 0.0f) == settings_->GetFloat(key, 1.0f))
+            line["value"] = settings_->GetFloat(key);
+        else
+            line["value"] = settings_->GetString(key);
+    }
+    Write(std::move(line));
 }
 
 void SimTrace::Follow(PMC* rider) {

@@ -17,6 +17,7 @@
 namespace kt {
 
 class PlayerMainController;
+class SettingsStore;
 
 // Where a trace goes: a file, standard output ("-"), or nowhere ("").
 class TraceOutput {
@@ -55,9 +56,14 @@ public:
 
     // A sink that writes every log line into the trace.
     std::shared_ptr<LogSink> MakeLogSink();
-    // Starts or stops following the riders (OnNewController and the latest rider's events).
+    // Starts or stops following the riders (OnNewController and the latest rider's events) and the
+    // scene switches ({"frame":…,"kind":"scene","name":…,"index":…}, the first load too).
     void Attach();
     void Detach();
+    // Writes {"frame":…,"kind":"setting","key":…} at every write or delete of `settings` until Detach
+    // ("*" for a wipe), with "value" only for the keys a ride recording carries
+    // (RideRecorder::kRideSettings): other values may be personal.
+    void FollowSettings(SettingsStore& settings);
 
     void WriteRider();
     void NextFrame() { ++frame_; }
@@ -73,12 +79,15 @@ private:
     void Follow(PlayerMainController* rider);
     void WriteEvent(PlayerMainController* rider, const char* name, nlohmann::ordered_json args);
     void SawLog(LogLevel level, std::string_view text);
+    void SawSetting(std::string_view key);
 
     std::ostream* out_;
     int writeError_ = 0;
     long long frame_ = 0;
     bool attached_ = false;
     ListenerId newController_ = 0;
+    ListenerId sceneLoaded_ = 0;
+    SettingsStore* settings_ = nullptr;
 
     int stateChanges_ = 0;
     std::vector<int> landings_;

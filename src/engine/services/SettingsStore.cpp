@@ -480,6 +480,7 @@ void SettingsStore::Set(std::string_view key, Value value) {
     else
         it->second = std::move(value);
     if (database_) database_->Save(key, it->second);
+    if (onWrite) onWrite(key);
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) { Set(key, value); }
@@ -499,11 +500,13 @@ void SettingsStore::DeleteKey(std::string_view key) {
     if (const auto it = values_.find(key); it != values_.end()) values_.erase(it);
     // Written even when the key is not in memory: a row skipped at load is still in the file.
     if (database_) database_->Delete(key);
+    if (onWrite) onWrite(key);
 }
 
 void SettingsStore::DeleteAll() {
     values_.clear();
     if (database_) database_->DeleteAll();
+    if (onWrite) onWrite("*");
 }
 
 } // namespace kt

@@ -46,6 +46,10 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    // Called, when set, after every Set and DeleteKey with its key, and after DeleteAll with "*" (a
+    // ride's trace lists the writes).
+    std::function<void(std::string_view key)> onWrite;
+
     // False for a store that only lives in memory (asked for, or the file could not be used).
     bool IsPersistent() const { return database_ != nullptr; }
     // The database file; "" when in memory.
