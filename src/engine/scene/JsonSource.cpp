@@ -1,5 +1,7 @@
 #include "engine/scene/JsonSource.h"
 
+#include "engine/services/JsonMessages.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -78,25 +80,6 @@ private:
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
 };
 
-// The line of a byte offset as the library counts it (the offset of the character after the error).
-int LineAt(const std::string& text, size_t byte) {
-    int line = 1;
-    const size_t end = std::min(byte, text.size());
-    for (size_t i = 0; i + 1 < end; ++i)
-        if (text[i] == '\n') ++line;
-    return line;
-}
-
-// "[json.exception.parse_error.101] parse error at line 5, column 5: syntax error ..." becomes
-// "syntax error ...": our message names the line itself.
-std::string LibraryProblem(std::string what) {
-    if (const size_t close = what.find("] ");
-        what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-        what = what.substr(close + 2);
-    if (const size_t colon = what.find(": "); what.rfind("parse error", 0) == 0 && colon != std::string::npos)
-        what = what.substr(colon + 2);
-    return what;
-}
 } // namespace
 
 JsonSource::JsonSource() : root_(std::make_shared<const Json>()) {}
@@ -111,12 +94,12 @@ Result<JsonSource> JsonSource::Parse(std::string text, std::string displayName) 
     try {
         parsed = Json::sax_parse(text, &builder);
     } catch (const Json::exception& e) {
-        return LoadError{source.name_ + ": " + LibraryProblem(e.what())};
+        return LoadError{source.name_ + ": " + JsonLibraryProblem(e.what())};
     }
     if (!parsed) {
         if (builder.error.empty()) return LoadError{source.name_ + ": does not parse"};
-        return LoadError{source.name_ + ":" + std::to_string(LineAt(text, builder.errorByte)) + ": " +
-                         LibraryProblem(builder.error)};
+        return LoadError{source.name_ + ":" + std::to_string(JsonLineAt(text, builder.errorByte)) + ": " +
+                         JsonLibraryProblem(builder.error)};
     }
     if (const int line = source.IndexLines(text); line > 0)
         return LoadError{source.name_ + ":" + std::to_string(line) + ": nested deeper than " +

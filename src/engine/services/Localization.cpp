@@ -1,5 +1,6 @@
 #include "engine/services/Localization.h"
 
+#include "engine/services/JsonMessages.h"
 #include "engine/services/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -16,15 +17,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The line of a byte offset as the library counts it (the offset of the character after the error).
-int LineAt(std::string_view text, size_t byte) {
-    int line = 1;
-    const size_t end = std::min(byte, text.size());
-    for (size_t i = 0; i + 1 < end; ++i)
-        if (text[i] == '\n') ++line;
-    return line;
-}
-
 // The line on which `key` stands as a key for the `occurrence`-th time (from 0); 0 if not found. A
 // table is one flat object, so a quoted string followed by a colon is a key.
 int LineOfKey(std::string_view text, const std::string& key, int occurrence) {
@@ -35,20 +27,9 @@ int LineOfKey(std::string_view text, const std::string& key, int occurrence) {
                (text[after] == ' ' || text[after] == '\t' || text[after] == '\r' || text[after] == '\n'))
             ++after;
         if (after >= text.size() || text[after] != ':') continue;
-        if (occurrence-- == 0) return LineAt(text, at + 1);
+        if (occurrence-- == 0) return JsonLineAt(text, at + 1);
     }
     return 0;
-}
-
-// "[json.exception.parse_error.101] parse error at line 5, column 5: syntax error ..." becomes
-// "syntax error ...": our message names the line itself.
-std::string LibraryProblem(std::string what) {
-    if (const size_t close = what.find("] ");
-        what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-        what = what.substr(close + 2);
-    if (const size_t colon = what.find(": "); what.rfind("parse error", 0) == 0 && colon != std::string::npos)
-        what = what.substr(colon + 2);
-    return what;
 }
 
 // Takes one flat object of strings; stops at the first value of another shape.
@@ -91,7 +72,7 @@ public:
     bool end_array() override { return true; }
     bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& e) override {
         errorByte = byte;
-        syntax = LibraryProblem(e.what());
+        syntax = JsonLibraryProblem(e.what());
         return false;
     }
 
@@ -132,11 +113,12 @@ std::string Localization::AddTable(const std::string& code, std::string_view tex
     try {
         parsed = Json::sax_parse(text, &reader);
     } catch (const Json::exception& e) {
-        return displayName + ": " + LibraryProblem(e.what());
+        return displayName + ": " + JsonLibraryProblem(e.what());
     }
     if (!parsed) {
         if (!reader.syntax.empty())
-            return displayName + ":" + std::to_string(LineAt(text, reader.errorByte)) + ": " + reader.syntax;
+            return displayName + ":" + std::to_string(JsonLineAt(text, reader.errorByte)) + ": " +
+                   reader.syntax;
         int line = reader.atTop ? 1 : LineOfKey(text, reader.problemKey_, reader.occurrence_);
         if (line == 0) return displayName + ": " + reader.problem_;
         return displayName + ":" + std::to_string(line) + ": " + reader.problem_;
