@@ -32,33 +32,12 @@ bool SafetyNet::HasFallen(const PlayerMainController& rider) const {
 }
 
 void SafetyNet::Start() {
-    if (reloader.Get()) return;
-    if (Reloader* scene = FindObjectOfType<Reloader>()) {
-        reloader = Ref<Reloader>(scene);
-        return;
-    }
-    needsOwn_ = true;
-    if (const PlayerMainController* rider = PlayerMainController::LatestInstance.Get())
-        MakeOwnReloader(*rider);
-}
-
-void SafetyNet::MakeOwnReloader(const PlayerMainController& rider) {
-    needsOwn_ = false;
-    if (playerPrefab.IsEmpty()) return;
-    // Off, so that only the net calls it; Reset needs nothing that Start would have set.
-    auto* own = gameObject().AddComponent<Reloader>();
-    own->SetEnabled(false);
-    own->playerPrefab = playerPrefab;
-    own->currentPlayer = Ref<GameObject>(&rider.gameObject());
-    own->spawnPostion = rider.transform().position();
-    own->spawnRotation = rider.transform().rotation();
-    reloader = Ref<Reloader>(own);
+    if (!reloader.Get())
+        if (Reloader* scene = FindObjectOfType<Reloader>()) reloader = Ref<Reloader>(scene);
 }
 
 void SafetyNet::FixedUpdate() {
     PlayerMainController* rider = PlayerMainController::LatestInstance.Get();
-    // A rider that came after the net's first frame: its first pose is the start.
-    if (rider && needsOwn_) MakeOwnReloader(*rider);
     if (!rider || rider == respawned_.Get() || !HasFallen(*rider)) return;
     Reloader* r = reloader.Get();
     if (!r) {
@@ -72,9 +51,6 @@ void SafetyNet::FixedUpdate() {
     r->Reset();
 }
 
-KT_COMPONENT(SafetyNet) {
-    t.Field("reloader", &SafetyNet::reloader);
-    t.Field("playerPrefab", &SafetyNet::playerPrefab);
-}
+KT_COMPONENT(SafetyNet) { t.Field("reloader", &SafetyNet::reloader); }
 
 } // namespace kt

@@ -9,15 +9,12 @@
 // Bodies that belong to no rider are never the net's concern. The park generator puts one under every
 // park it builds, a few metres below the park's lowest surface.
 //
-// A scene without a respawner of its own (a practice scene of a park, a rider and a camera) still gets
-// one for the net: before its first frame (or at the first step that has a rider) the net makes a
-// Reloader on its own object, switched off (so it reads no input: "Reset", "Pump" and "Back To Menu"
-// stay as they were in that scene), that spawns `playerPrefab` at the pose the latest rider has then.
+// Every scene with a park holds its Reloader; a scene without one gets a warning from the net, once, at
+// the first fall.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/Template.h"
 
 namespace kt {
 
@@ -28,8 +25,6 @@ class SafetyNet : public Component {
 public:
     // The scene's respawner; when empty, the scene's Reloader is taken before the first frame.
     Ref<Reloader> reloader;
-    // The rider template the net's own respawner spawns, in a scene that has no Reloader.
-    TemplateRef playerPrefab{"rider"};
 
     void Start() override;
     void FixedUpdate() override;
@@ -38,11 +33,7 @@ public:
     bool HasFallen(const PlayerMainController& rider) const;
 
 private:
-    // Makes the switched-off respawner of a scene without one, spawning where `rider` is now.
-    void MakeOwnReloader(const PlayerMainController& rider);
-
     Ref<PlayerMainController> respawned_; // the rider the net respawned last
-    bool needsOwn_ = false;               // the scene has no respawner and the net has made none yet
     bool warned_ = false;                 // the missing respawner is logged once
 };
 

@@ -54,7 +54,7 @@ enum class Fall {
     CrashedOffTheEdge, // crashed there: the rider stays put, its ragdoll falls
 };
 
-// "Park" has a respawner of its own; "halfpipe" and "bowl" have none, and the net makes one.
+// The scenes' own respawners bring the rider back: "Park" and the practice parks alike.
 TEST(SafetyNet, ARiderWhoLeavesTheWorldComesBackAtTheStart) {
     struct Case {
         const char* scene;
