@@ -1,6 +1,6 @@
-// Long seeded random rides on every shipped park (pumping, steering, tricks and grinds at random, and a
-// respawn a second after every crash, as a player would press "Pump"): the rider never leaves the world
-// and never stays in the air for long.
+// Long seeded random rides on every shipped park, by the soak's player (pumping, steering, tricks and
+// grinds at random, "Pump" and "Reset" after a crash; a crash that lasts a second is reset here too):
+// the rider never leaves the world and never stays in the air for long.
 #include "game/park/ParkTestWorld.h"
 
 #include "engine/core/GameObject.h"
@@ -11,42 +11,18 @@
 #include "game/presentation/crash/Reloader.h"
 #include "game/presentation/crash/SafetyNet.h"
 #include "game/skater/PlayerMainController.h"
+#include "game/soak/SoakRide.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 
 namespace kt {
 namespace {
 
 using State = PlayerMainController::PlayerState;
-
-// A random player: every 0.1 to 0.8 s it picks which buttons to hold and where to steer.
-class RandomPlayer {
-public:
-    explicit RandomPlayer(uint32_t seed) : rng_(seed) {}
-
-    FrameInput Next() {
-        if (left_-- <= 0) {
-            left_ = std::uniform_int_distribution<int>(5, 40)(rng_);
-            std::uniform_real_distribution<float> u(0.0f, 1.0f);
-            frame_ = {};
-            for (const char* a : {"Pump", "Grind", "Trick Up", "Trick Down", "Trick Left", "Trick Right"})
-                if (u(rng_) < (std::string(a) == "Pump" ? 0.5f : 0.2f)) frame_.held.push_back(a);
-            if (u(rng_) < 0.1f) frame_.held.push_back("Drop In");
-            frame_.axes["Steer"] = 2.0f * u(rng_) - 1.0f;
-        }
-        return frame_;
-    }
-
-private:
-    std::mt19937 rng_;
-    FrameInput frame_;
-    int left_ = 0;
-};
 
 TEST(ParkRandomRide, TheRiderNeverLeavesTheWorldNorStaysInTheAir) {
     constexpr int kTicks = 90 * 50;     // 90 s a ride
@@ -60,15 +36,17 @@ TEST(ParkRandomRide, TheRiderNeverLeavesTheWorldNorStaysInTheAir) {
             auto* net = FindObjectOfType<SafetyNet>();
             ASSERT_TRUE(net);
             const float floor = park->geometry().netHeight + ParkGenerator::kNetBelow; // the lowest surface
-            RandomPlayer player(seed);
+            soak::SoakDriver player(seed);
             int air = 0, longestAir = 0, crashedFor = 0, riders = 0;
             float lowest = 0.0f;
             const PlayerMainController* last = nullptr;
             for (int tick = 0; tick < kTicks; ++tick) {
-                Input::GetScriptedDevice().SetFrame(player.Next());
-                engine.Frame(0.02);
                 PlayerMainController* rider = PlayerMainController::LatestInstance.Get();
                 ASSERT_TRUE(rider) << "no rider at tick " << tick;
+                Input::GetScriptedDevice().SetFrame(player.Next(rider, 0.02 * tick));
+                engine.Frame(0.02);
+                rider = PlayerMainController::LatestInstance.Get();
+                ASSERT_TRUE(rider) << "no rider after tick " << tick;
                 if (rider != last) ++riders, air = 0, crashedFor = 0;
                 last = rider;
                 const float y = rider->transform().position().y;
