@@ -38,6 +38,18 @@ constexpr float kGlitchOvertime = 0.5f;
 constexpr double kSpreadFlashAfter = 0.2;
 constexpr double kGlitchFlashAfter = 0.35;
 
+// `p` moved off screen on the side an element slides from (unchanged for no side).
+glm::vec2 OffScreenFrom(Side side, glm::vec2 p) {
+    switch (side) {
+    case Side::Left: p.x = -kOffScreen; break;
+    case Side::Right: p.x = kOffScreen; break;
+    case Side::Up: p.y = kOffScreen; break;
+    case Side::Down: p.y = -kOffScreen; break;
+    case Side::None: break;
+    }
+    return p;
+}
+
 } // namespace
 
 void TweenHandler::OnEnable() {
@@ -67,16 +79,7 @@ void TweenHandler::StartPose() {
     switch (m_EffectType) {
     case Effect::Slide:
         if (const SetInitials* home = gameObject().GetComponent<SetInitials>()) mv_PosVec = home->CurrentPos;
-        if (m_rect) {
-            glm::vec2& p = m_rect->anchoredPosition;
-            switch (m_SlideFrom) {
-            case Side::Left: p.x = -kOffScreen; break;
-            case Side::Right: p.x = kOffScreen; break;
-            case Side::Up: p.y = kOffScreen; break;
-            case Side::Down: p.y = -kOffScreen; break;
-            case Side::None: break;
-            }
-        }
+        if (m_rect) m_rect->anchoredPosition = OffScreenFrom(m_SlideFrom, m_rect->anchoredPosition);
         break;
     case Effect::Scale: t.SetLocalScale({0.0f, 0.0f, 0.0f}); break;
     case Effect::AlphaFade:
@@ -186,14 +189,7 @@ void TweenHandler::Reverse_Anim() {
     switch (m_EffectType) {
     case Effect::Slide: {
         if (!m_rect || m_SlideFrom == Side::None) break;
-        glm::vec2 to = m_rect->anchoredPosition;
-        switch (m_SlideFrom) {
-        case Side::Left: to.x = -kOffScreen; break;
-        case Side::Right: to.x = kOffScreen; break;
-        case Side::Up: to.y = kOffScreen; break;
-        case Side::Down: to.y = -kOffScreen; break;
-        case Side::None: break;
-        }
+        const glm::vec2 to = OffScreenFrom(m_SlideFrom, m_rect->anchoredPosition);
         HashTween::ValueTo(self, m_rect->anchoredPosition, to, with(exit, "MoveToObj"));
         break;
     }
