@@ -169,7 +169,7 @@ bool PlayerMainController::KeepCoping(const Spline& coping, float pos01) {
 // their own they let a board turned sideways or nose-down fly through a ramp or the ground. Two steps
 // close that. The flight's move is swept along the board and stops short of the first skate surface in
 // its way (SweepFlight, in the flight step). On the next tick the probes look first: where they meet
-// the surface the landing rules decide, as written. A tick on which they find nothing while the board
+// the surface the landing rules decide, unchanged. A tick on which they find nothing while the board
 // has met a skate surface (its last move was stopped, or its deck overlaps one) ends the flight in a
 // crash with the landing angle's reason (CheckForSurfaceContact, after the touchdown step): the board
 // met it turned away from it, with its side, nose, tail or top, or balanced across an edge or a narrow

@@ -195,8 +195,8 @@ void PlayerMainController::ApplyGroundedVelocity() {
 
 // Walls hold a grounded rider, a mend of the grounded rules. The axle probes look only for skate ground
 // below the board, so on their own they let a rider on the ground roll through a ramp's side wall (which
-// rises from the ground the probes still find) into the ramp's body. Touching a wall stays allowed, as
-// written; passing into one is not. The move is swept along the board's way against the walls
+// rises from the ground the probes still find) into the ramp's body. Touching a wall stays allowed;
+// passing into one is not. The move is swept along the board's way against the walls
 // (`unskatableLayer`): rays lifted `kDeckLift` above the wheel line from the centre and from both axles
 // on the side the move leans to, a deck's half width out, stopping `kContactSkin` short of the nearest
 // wall. An axle whose way from the centre already crosses a wall (a board turned into it) casts no ray,
