@@ -150,7 +150,7 @@ void PlayerMainController::SetState(PlayerState nextState, const std::string& re
     // 1. Every crash request, accepted or not, schedules the level-failed call.
     if (nextState == PlayerState::Crashed) {
         Log::Info("---- Show LF");
-        if (CheckLC* counter = CheckLC::Instance.Get()) counter->Invoke("Call_LF", 1.2);
+        if (CheckLC* counter = CheckLC::Instance()) counter->Invoke("Call_LF", 1.2);
     }
     // 2, 3. Refusals.
     if (state == PlayerState::Crashed) {

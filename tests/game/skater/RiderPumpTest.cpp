@@ -1,6 +1,7 @@
 // Pumping and kickturns: what a release gains from its load, the axles' ground and the speed, the
 // lock after a release, a release above the speed cap, pumping while frozen; the kickturn's start,
 // pivot axle, grace time and crash, and level ground that leaves it alone.
+#include "CountingAdverts.h"
 #include "RiderTestWorld.h"
 
 #include "engine/services/Log.h"
@@ -261,7 +262,8 @@ TEST_F(Kickturn, TwoCrashRequestsInOneTickScheduleTwiceAndChangeOnce) {
     PMC* r = OnBank(0, 0);
     Step();
     ASSERT_TRUE(r->InKickturn());
-    CheckLC* counter = GameObject::Create("Level")->AddComponent<CheckLC>();
+    GameObject::Create("Level")->AddComponent<CheckLC>();
+    test::CountingAdverts adverts; // each level-failed page asks for one
     r->kickturnTimer = 0.01f; // this tick's kickturn step crashes too
     Box("Post", "Crash", r->transform().position() + r->transform().up() * 0.6f, {0.2f, 0.2f, 0.2f});
     ScopedLogCapture log;
@@ -272,7 +274,7 @@ TEST_F(Kickturn, TwoCrashRequestsInOneTickScheduleTwiceAndChangeOnce) {
     EXPECT_EQ(log.sink().Count("Player is crashed and will remain so. :)"), 1);
     EXPECT_FALSE(log.sink().Contains("Too Slow, too steep, too long.")) << "a refused change logs no reason";
     Steps(60);
-    EXPECT_EQ(counter->failedCalls, 2);
+    EXPECT_EQ(adverts.interstitials, 2);
 }
 
 TEST_F(Kickturn, LevelGroundNeitherStartsNorEndsOne) {

@@ -1,6 +1,7 @@
 // The rider's state machine: the drop-in from the deck, refused changes and their log lines, crash
 // requests and the level-failed page they schedule, the hardcore switch, and which clock and which
 // hook drive the rider.
+#include "CountingAdverts.h"
 #include "RiderTestWorld.h"
 
 #include "engine/core/Time.h"
@@ -103,6 +104,7 @@ TEST_F(RiderState, AcceptedChangeLogsItsReasonAfterTheStateChange) {
 
 TEST_F(RiderState, EveryCrashRequestSchedulesTheLevelFailedPage) {
     CheckLC* counter = GameObject::Create("Level")->AddComponent<CheckLC>();
+    test::CountingAdverts adverts; // each level-failed page asks for one
     PMC* rider = RiderIn(State::Airborne, {0, 5, 0});
     ScopedLogCapture log;
 
@@ -117,11 +119,11 @@ TEST_F(RiderState, EveryCrashRequestSchedulesTheLevelFailedPage) {
     EXPECT_EQ(events.lines, (std::vector<std::string>{"StateChange Airborne>Crashed"}));
 
     Steps(29); // 1.18 s after the first request
-    EXPECT_EQ(counter->failedCalls, 0);
+    EXPECT_EQ(adverts.interstitials, 0);
     Step();
-    EXPECT_EQ(counter->failedCalls, 1);
+    EXPECT_EQ(adverts.interstitials, 1);
     Steps(30);
-    EXPECT_EQ(counter->failedCalls, 2);
+    EXPECT_EQ(adverts.interstitials, 2);
     EXPECT_FALSE(counter->IsInvoking("Call_LF"));
 }
 

@@ -67,7 +67,7 @@ void AirRotationDisplay::AcitvateOnAir(int rotation, float /*airHeight*/) {
     if (m <= kPlainLandingDegrees && !aerial) return;
 
     Show(DegreesText(m), aerial ? aerial->name : kAirName);
-    if (CheckLC* counter = Live(CheckLC::Instance)) counter->Set_TargetCount();
+    if (CheckLC* counter = Live(Ref<CheckLC>(CheckLC::Instance()))) counter->Set_TargetCount();
     PlayPositiveAudioFeedback(AirIntensity(m));
 }
 

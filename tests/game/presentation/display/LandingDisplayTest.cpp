@@ -74,7 +74,12 @@ protected:
             n += hook == "OnEnable" ? 1 : 0;
         return n;
     }
-    static CheckLC* MakeCounter() { return GameObject::Create("Level")->AddComponent<CheckLC>(); }
+    // A counter whose target is never reached here, so that it counts every trick.
+    static CheckLC* MakeCounter() {
+        CheckLC* counter = GameObject::Create("Level")->AddComponent<CheckLC>();
+        counter->TargetCount = 1000;
+        return counter;
+    }
 
     // Flies a level board down onto level ground with `spin` degrees spun this flight, holding the
     // nosegrab from its takeoff when `grab`; returns what the rider reported on landing.
@@ -121,7 +126,7 @@ TEST_F(LandingDisplay, LandingsShowTheSpinAndTrickCountAndRewardByHalfTurns) {
         EXPECT_EQ(LandWith(rider, c.spin, c.grab), static_cast<int>(c.spin));
         if (!c.value) {
             EXPECT_FALSE(p.panel->activeSelf());
-            EXPECT_EQ(counter->targetCountCalls, 0);
+            EXPECT_EQ(counter->PerformedCount, 0);
             EXPECT_EQ(p.Plays(), 0u);
             continue;
         }
@@ -129,7 +134,7 @@ TEST_F(LandingDisplay, LandingsShowTheSpinAndTrickCountAndRewardByHalfTurns) {
         EXPECT_EQ(PanelShown(), 1);
         EXPECT_EQ(p.Value(), c.value);
         EXPECT_EQ(p.Name(), c.name);
-        EXPECT_EQ(counter->targetCountCalls, 1);
+        EXPECT_EQ(counter->PerformedCount, 1);
         EXPECT_EQ(p.Plays(), std::string(c.clip).empty() ? 0u : 1u);
         EXPECT_EQ(p.Clip(), c.clip);
     }
@@ -156,7 +161,7 @@ TEST_F(LandingDisplay, ReportedRotationsBetweenHalfTurnsShowButStaySilent) {
         const unsigned playsBefore = p.Plays();
         rider->OnLand.Invoke(c.rotation, 2.0f);
         counted += c.value ? 1 : 0;
-        EXPECT_EQ(counter->targetCountCalls, counted);
+        EXPECT_EQ(counter->PerformedCount, counted);
         EXPECT_EQ(p.Value(), c.value ? c.value : valueBefore);
         EXPECT_EQ(p.Plays(), playsBefore + (std::string(c.clip).empty() ? 0u : 1u));
         if (!std::string(c.clip).empty()) {
@@ -212,7 +217,7 @@ TEST_F(LandingDisplay, GrindsShowTheirLengthAndRewardByLengthWithoutCounting) {
             EXPECT_EQ(p.Clip(), c.clip);
         }
     }
-    EXPECT_EQ(counter->targetCountCalls, 0);
+    EXPECT_EQ(counter->PerformedCount, 0);
 }
 
 TEST_F(LandingDisplay, ALevelWithoutItsCounterStillShowsTheVerdict) {
@@ -230,7 +235,7 @@ TEST_F(LandingDisplay, ALevelWithoutItsCounterStillShowsTheVerdict) {
         if (counter == Counter::Destroyed) {
             Destroy(&lc->gameObject());
             Step();
-            EXPECT_EQ(CheckLC::Instance.Get(), nullptr);
+            EXPECT_EQ(CheckLC::Instance(), nullptr);
         }
         if (counter == Counter::DestroyedThisFrame) Destroy(&lc->gameObject());
         rider->OnLand.Invoke(540, 1.0f);
@@ -238,7 +243,7 @@ TEST_F(LandingDisplay, ALevelWithoutItsCounterStillShowsTheVerdict) {
         EXPECT_EQ(p.Clip(), "Reward3");
         // Both displays count on a live counter, neither on a missing or dying one.
         if (lc && counter != Counter::Destroyed) {
-            EXPECT_EQ(lc->targetCountCalls, counter == Counter::Live ? 2 : 0);
+            EXPECT_EQ(lc->PerformedCount, counter == Counter::Live ? 2 : 0);
         }
         Step();
     }
@@ -259,7 +264,7 @@ TEST_F(LandingDisplay, EachRiderIsBoundOnceHoweverOftenItIsAnnounced) {
 
     first->OnLand.Invoke(180, 1.0f);
     first->OnGrindFinish.Invoke(8.0f);
-    EXPECT_EQ(counter->targetCountCalls, 1);
+    EXPECT_EQ(counter->PerformedCount, 1);
     EXPECT_EQ(p.Plays(), 2u);
     EXPECT_EQ(PanelShown(), 2);
 
@@ -269,7 +274,7 @@ TEST_F(LandingDisplay, EachRiderIsBoundOnceHoweverOftenItIsAnnounced) {
     EXPECT_EQ(p.display->player.Get(), second);
     second->OnLand.Invoke(360, 1.0f);
     second->OnGrindFinish.Invoke(15.0f);
-    EXPECT_EQ(counter->targetCountCalls, 2);
+    EXPECT_EQ(counter->PerformedCount, 2);
     EXPECT_EQ(p.Plays(), 4u);
     EXPECT_EQ(p.Clip(), "Reward4");
     EXPECT_EQ(PanelShown(), 4);
@@ -314,8 +319,8 @@ TEST_F(LandingDisplay, PanelLoadsFromSceneDataAndDrawsItsVerdict) {
         EXPECT_EQ(p.Value(), "540" + kDeg);
         EXPECT_EQ(p.Name(), "Air");
         EXPECT_EQ(p.Clip(), "Reward3");
-        ASSERT_NE(CheckLC::Instance.Get(), nullptr);
-        EXPECT_EQ(CheckLC::Instance.Get()->targetCountCalls, 1);
+        ASSERT_NE(CheckLC::Instance(), nullptr);
+        EXPECT_EQ(CheckLC::Instance()->PerformedCount, 1);
 
         // Headless drawing: the two labels' quads, the value in white above the name in gold, both
         // inside the panel's rectangle at the top of the screen.
@@ -360,7 +365,7 @@ TEST_F(LandingDisplay, PanelSnippetLoadsIntoThePark) {
     rider->OnLand.Invoke(360, 1.0f);
     EXPECT_EQ(p.Value(), "360" + kDeg);
     EXPECT_EQ(p.Clip(), "Reward2");
-    EXPECT_EQ(CheckLC::Instance.Get()->targetCountCalls, 1);
+    EXPECT_EQ(CheckLC::Instance()->PerformedCount, 1);
 }
 
 } // namespace
