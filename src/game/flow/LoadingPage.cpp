@@ -32,6 +32,11 @@ Routine LoadingPage::LoadNextScene() {
     // On success the switch destroys this page with the loading scene, and the routine with it.
     co_await WaitUntil([op = _async] { return op->isDone(); });
     if (!_async->failed()) co_return;
+    // The menu is the way out; when the menu itself fails there is none, and the page stays.
+    if (scene == kFallbackScene) {
+        Log::Error("loading scene '", scene, "' failed");
+        co_return;
+    }
     Log::Error("loading scene '", scene, "' failed: loading '", kFallbackScene, "' instead");
     SceneManager::LoadScene(kFallbackScene);
 }
