@@ -30,6 +30,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kt {
 namespace {
@@ -308,29 +309,36 @@ TEST_F(LevelFlow, LoadingPercentage) {
         SCOPED_TRACE(target);
         MenuHandler::_sSceneToLoad = target;
         Load("LoadingScene");
-        const Ref<Text> percentage = FindObjectOfType<LoadingPage>()->txt_Loading1;
-        const Ref<UiImage> bar = FindObjectOfType<LoadingPage>()->_ProgressBarSlider;
-        int shown = 0;
-        for (double t = 0.0; t < 6.0 && scene() == "LoadingScene"; t += kFrame) {
+        const Ref<LoadingPage> page = FindObjectOfType<LoadingPage>();
+        const Ref<Text> percentage = page.Get()->txt_Loading1;
+        const Ref<UiImage> bar = page.Get()->_ProgressBarSlider;
+        std::vector<int> shown; // each frame's percentage once the load had begun
+        for (double t = kFrame; t < 6.0 && scene() == "LoadingScene"; t += kFrame) {
+            const bool began = page.Get()->_async != nullptr;
             Frames(1);
             const Text* text = percentage.Get();
-            if (!text) break;
-            if (t < 2.0 - kFrame || !*target) {
+            if (!text) break; // the level is in
+            if (!began) {
+                if (*target) {
+                    ASSERT_LT(t, 2.0 + 2 * kFrame) << "the load starts 2 s in";
+                }
                 ASSERT_EQ(text->text, "0 %") << t;
                 ASSERT_EQ(bar.Get()->fillAmount, 0.0f);
                 continue;
             }
-            if (text->text == "0 %") continue; // the load starts within the frame after 2 s
-            ++shown;
             const int percent = std::stoi(text->text);
             ASSERT_EQ(text->text, std::to_string(percent) + " %");
+            shown.push_back(percent);
             EXPECT_GE(percent, 10) << t;
             EXPECT_LE(percent, 100) << t;
-            EXPECT_LE(bar.Get()->fillAmount, 1.0f);
+            EXPECT_NEAR(bar.Get()->fillAmount, percent / 100.0f, 0.01f);
         }
-        EXPECT_EQ(scene(), *target ? target : "LoadingScene");
         if (*target) {
-            EXPECT_GT(shown, 0);
+            EXPECT_EQ(scene(), target);
+            EXPECT_FALSE(shown.empty());
+        } else {
+            EXPECT_EQ(scene(), "LoadingScene");
+            EXPECT_EQ(percentage.Get()->text, "0 %");
         }
     }
 }
