@@ -264,7 +264,7 @@ TEST_F(Kickturn, TwoCrashRequestsInOneTickScheduleTwiceAndChangeOnce) {
     ASSERT_TRUE(r->InKickturn());
     GameObject::Create("Level")->AddComponent<CheckLC>();
     test::CountingAdverts adverts; // each level-failed page asks for one
-    r->kickturnTimer = 0.01f; // this tick's kickturn step crashes too
+    r->kickturnTimer = 0.01f;      // this tick's kickturn step crashes too
     Box("Post", "Crash", r->transform().position() + r->transform().up() * 0.6f, {0.2f, 0.2f, 0.2f});
     ScopedLogCapture log;
     Step();
