@@ -47,6 +47,8 @@ std::vector<float> SynthesiseMenuMove() {
     for (size_t i = 0; i < click; ++i)
         out[i] += 0.25f * synth::Decay(static_cast<float>(i) / kRate, 0.001f) * edge.Process(noise.White());
     synth::Normalize(out, 0.2f);
+    // Half a millisecond in: the noise would otherwise start on a step, an audible click of its own.
+    synth::FadeIn(out, Frames(0.0005));
     synth::FadeOut(out, Frames(0.01));
     return out;
 }
