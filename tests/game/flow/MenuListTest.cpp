@@ -10,8 +10,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/MenuItem.h"
 #include "game/flow/MenuSelector.h"
@@ -165,6 +167,21 @@ TEST(MenuList, HighlightGlidesOneStepAndSnapsOnAJump) {
 
     w.list->gameObject().SetActive(false);
     EXPECT_EQ(w.TakeNotes(), (Strings{"deselect 4", "select 3", "disable 3"}));
+
+    // Opened again by a click in the middle of the interface's own input handling, the list starts on
+    // the tutorial with the highlight already there.
+    GameObject* opener = GameObject::Create("Opener");
+    opener->transform().SetParent(&w.engine.world().Find("Menu")->transform(), false);
+    opener->AddComponent<RectTransform>()->anchoredPosition = {600, 0};
+    opener->AddComponent<UiImage>();
+    auto* open = opener->AddComponent<Button>();
+    open->onClick.AddListener([&] { w.list->gameObject().SetActive(true); });
+    w.Frame();
+    open->Select();
+    w.ui().Submit();
+    w.Frame();
+    EXPECT_EQ(w.TakeNotes(), Strings{"select 0"});
+    EXPECT_LT(w.GlowDistanceTo(0), 0.01f);
 }
 
 // ApplyIndexInput wraps at both ends, and a wrap snaps the highlight.
