@@ -182,6 +182,7 @@ TEST(MenuList, HighlightGlidesOneStepAndSnapsOnAJump) {
     w.Frame();
     EXPECT_EQ(w.TakeNotes(), Strings{"select 0"});
     EXPECT_LT(w.GlowDistanceTo(0), 0.01f);
+    EXPECT_EQ(w.LabelColour(3), Color::White); // let go of when the list was switched off
 }
 
 // ApplyIndexInput wraps at both ends, and a wrap snaps the highlight.
