@@ -180,7 +180,13 @@ TEST(MenuList, HighlightGlidesOneStepAndSnapsOnAJump) {
     open->Select();
     w.ui().Submit();
     w.Frame();
-    EXPECT_EQ(w.TakeNotes(), Strings{"select 0"});
+    // (The interface may select the page's first control as well, which highlights entry 0 again.)
+    const Strings notes = w.TakeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "select 0");
+    for (const std::string& note : notes)
+        EXPECT_TRUE(note == "select 0" || note == "deselect 0") << note;
+    EXPECT_EQ(w.list->index, 0);
     EXPECT_LT(w.GlowDistanceTo(0), 0.01f);
     EXPECT_EQ(w.LabelColour(3), Color::White); // let go of when the list was switched off
 }
