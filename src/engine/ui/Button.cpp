@@ -5,7 +5,14 @@
 namespace kt {
 
 void Button::Click() {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    onClick.Invoke();
+    OnAnyClick().Invoke(*this);
+}
+
+Event<Button&>& Button::OnAnyClick() {
+    static Event<Button&> clicked;
+    return clicked;
 }
 
 void Button::OnPointerDown(const PointerEvent& e) {

@@ -6,6 +6,8 @@
 // cancels the click, and the up still arrives to release a held touch control).
 // Submit (UiSystem::Submit with the button selected) and `Click()` raise `onClick` alone. Several
 // pointers may hold one button; each one's down and up are raised.
+// `OnAnyClick` hears every button's click, after its own onClick: for what voices or counts clicks
+// across the whole interface (the menu sounds).
 #pragma once
 
 #include "engine/scene/DataEvent.h"
@@ -19,8 +21,10 @@ public:
     DataEvent onPointerDown;
     DataEvent onPointerUp;
 
-    // Raises onClick when interactable.
+    // Raises onClick when interactable, then OnAnyClick.
     void Click();
+
+    static Event<Button&>& OnAnyClick();
 
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;

@@ -45,6 +45,15 @@ Graphic* Selectable::graphic() const {
 
 RectTransform* Selectable::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
 
+void Selectable::OnSelect() { onSelect.Invoke(); }
+
+void Selectable::OnDeselect() { onDeselect.Invoke(); }
+
+void Selectable::OnPointerEnter(const PointerEvent& e) {
+    hoveredBy_.insert(e.pointerId);
+    if (IsInteractable()) onPointerEnter.Invoke();
+}
+
 void Selectable::OnPointerDown(const PointerEvent& e) {
     if (IsInteractable()) pressedBy_.insert(e.pointerId);
 }
@@ -141,6 +150,9 @@ KT_COMPONENT(Selectable) {
     t.Field("selectOnDown", &Selectable::selectOnDown);
     t.Field("selectOnLeft", &Selectable::selectOnLeft);
     t.Field("selectOnRight", &Selectable::selectOnRight);
+    t.Field("onSelect", &Selectable::onSelect);
+    t.Field("onDeselect", &Selectable::onDeselect);
+    t.Field("onPointerEnter", &Selectable::onPointerEnter);
     t.Operation("Select", &Selectable::Select);
     t.Operation("SetInteractable", &Selectable::SetInteractable);
 }

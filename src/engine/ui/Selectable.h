@@ -13,10 +13,16 @@
 // the one whose centre lies best in the direction: of those ahead (dot product > 0), the highest
 // dot / distance², so near and straight ahead beats far or sideways. Explicit follows selectOnUp/Down/
 // Left/Right (nothing where unset). None is never left by navigation and never navigated to.
+//
+// Events set in data: `onSelect` when it becomes the UiSystem's selected control (by navigation, a
+// pointer going down on it, or code), `onDeselect` when it stops being it, and `onPointerEnter` when a
+// pointer comes over it while it is interactable (wiring that to its own "Select" makes hovering
+// select, as on a desktop menu). They let data keep a highlight or a list in step with the selection.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
+#include "engine/scene/DataEvent.h"
 #include "engine/ui/PointerEvents.h"
 
 #include <glm/vec2.hpp>
@@ -46,6 +52,9 @@ public:
     float fadeDuration = 0.1f;    // real seconds
     Navigation navigation = Navigation::Automatic;
     Ref<Selectable> selectOnUp, selectOnDown, selectOnLeft, selectOnRight;
+    DataEvent onSelect;
+    DataEvent onDeselect;
+    DataEvent onPointerEnter;
 
     // Own flag, groups above, and active and enabled.
     bool IsInteractable() const;
@@ -73,13 +82,14 @@ public:
         return false;
     }
     virtual void OnSubmit() {}
-    virtual void OnSelect() {}
-    virtual void OnDeselect() {}
+    // Raise onSelect / onDeselect; an override calls these too.
+    virtual void OnSelect();
+    virtual void OnDeselect();
     // Once a frame after the components' updates, before the tint: bring the look up to date with
     // fields that code may have set directly.
     virtual void Refresh() {}
 
-    void OnPointerEnter(const PointerEvent& e) override { hoveredBy_.insert(e.pointerId); }
+    void OnPointerEnter(const PointerEvent& e) override;
     void OnPointerExit(const PointerEvent& e) override { hoveredBy_.erase(e.pointerId); }
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;

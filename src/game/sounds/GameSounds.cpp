@@ -35,6 +35,9 @@ constexpr Recipe kRecipes[] = {
     {sounds::kReward[2], Reward3, false},
     {sounds::kReward[3], Reward4, false},
     {sounds::kReward[4], Reward5, false},
+    {sounds::kMenuMove, sounds::SynthesiseMenuMove, false},
+    {sounds::kMenuConfirm, sounds::SynthesiseMenuConfirm, false},
+    {sounds::kMenuBack, sounds::SynthesiseMenuBack, false},
 };
 
 const Recipe* RecipeOf(std::string_view name) {

@@ -19,6 +19,9 @@ std::vector<float> SynthesiseTakeOff();
 std::vector<float> SynthesiseCrash();
 // level 1..5
 std::vector<float> SynthesiseReward(int level);
+std::vector<float> SynthesiseMenuMove();
+std::vector<float> SynthesiseMenuConfirm();
+std::vector<float> SynthesiseMenuBack();
 
 AudioStreamFactory LofiTrack();
 AudioStreamFactory PunkTrack();

@@ -1,9 +1,9 @@
 // The camera's small companions: DelayedFollow gliding after its target, LookAt turning away from the
 // look target that MakeLookTarget sets, and LookAtMainCam facing the main camera with a random roll.
-#include "game/presentation/camera/DelayedFollow.h"
 #include "game/presentation/camera/LookAt.h"
 #include "game/presentation/camera/LookAtMainCam.h"
 #include "game/presentation/camera/MakeLookTarget.h"
+#include "game/ui/DelayedFollow.h"
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"

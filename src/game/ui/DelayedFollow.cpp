@@ -1,4 +1,4 @@
-#include "game/presentation/camera/DelayedFollow.h"
+#include "game/ui/DelayedFollow.h"
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
