@@ -74,10 +74,12 @@ float Text::PreferredHeightFor(float width) {
 // Sizes are tried from the top by halving the range: a smaller size never needs more room, so the
 // largest size that fits is found in a handful of layouts (about 6 for a 48-pixel range).
 int Text::FittedPixelSize(const Key& key, glm::vec2 boxPixels, float scale) {
-    const glm::ivec2 box(static_cast<int>(std::lround(boxPixels.x)), static_cast<int>(std::lround(boxPixels.y)));
+    const glm::ivec2 box(static_cast<int>(std::lround(boxPixels.x)),
+                         static_cast<int>(std::lround(boxPixels.y)));
     if (key == fitKey_ && box == fitBox_) return fitPixels_;
     const int top = key.pixelSize;
-    const int bottom = std::clamp(static_cast<int>(std::lround(std::min(minFontSize, fontSize) * scale)), 1, top);
+    const int bottom =
+        std::clamp(static_cast<int>(std::lround(std::min(minFontSize, fontSize) * scale)), 1, top);
     auto fits = [&](int pixels) {
         Key trial = key;
         trial.pixelSize = pixels;
@@ -108,8 +110,12 @@ int Text::FittedPixelSize(const Key& key, glm::vec2 boxPixels, float scale) {
 void Text::Draw(const UiDrawContext& context) {
     const float scale = context.canvasScale > 0.0f ? context.canvasScale : 1.0f;
     Key key = KeyFor(scale, context.rect.size.x);
-    if (bestFit && !text.empty()) key.pixelSize = FittedPixelSize(key, context.rect.size * scale, scale);
-    drawnFontSize_ = static_cast<float>(key.pixelSize) / scale;
+    drawnFontSize_ = fontSize;
+    if (bestFit && !text.empty()) {
+        const int full = key.pixelSize;
+        key.pixelSize = FittedPixelSize(key, context.rect.size * scale, scale);
+        if (key.pixelSize < full) drawnFontSize_ = static_cast<float>(key.pixelSize) / scale;
+    }
     if (!haveRendered_ || !(key == rendered_)) {
         const TextLayoutRequest request = RequestFor(key);
         const TextLayoutResult layout = LayoutText(request);

@@ -27,7 +27,8 @@ void FrameRateCapButton::OnDisable() {
 void FrameRateCapButton::Apply() {
     const auto& caps = StoredSettings::kFrameRateCaps;
     const auto at = std::find(std::begin(caps), std::end(caps), StoredSettings::FrameRateCap());
-    const auto next = at == std::end(caps) || std::next(at) == std::end(caps) ? std::begin(caps) : std::next(at);
+    const auto next =
+        at == std::end(caps) || std::next(at) == std::end(caps) ? std::begin(caps) : std::next(at);
     Engine::Current().settings().SetInt(StoredSettings::kFrameRateCap, *next);
     StoredSettings::ApplyFrameRateCap();
     UpdateLabel();

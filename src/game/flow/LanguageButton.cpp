@@ -15,7 +15,8 @@ namespace kt {
 void LanguageButton::OnEnable() {
     Localization& localization = CurrentLocalization();
     allLanguageCodes = localization.languageCodes();
-    const auto it = std::find(allLanguageCodes.begin(), allLanguageCodes.end(), localization.currentLanguage());
+    const auto it =
+        std::find(allLanguageCodes.begin(), allLanguageCodes.end(), localization.currentLanguage());
     index = static_cast<int>(it - allLanguageCodes.begin());
     if (subscription_ == 0) subscription_ = localization.Subscribe([this] { ShowName(); });
     ShowName();

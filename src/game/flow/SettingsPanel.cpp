@@ -21,9 +21,10 @@ void SettingsPanel::Update() {
     if (open_) {
         if (CanvasGroup* group = fade.Get()) {
             fadeElapsed_ += Time::unscaledDeltaTime();
-            group->alpha = fadeSeconds > 0.0f
-                               ? static_cast<float>(std::min(1.0, fadeElapsed_ / static_cast<double>(fadeSeconds)))
-                               : 1.0f;
+            group->alpha =
+                fadeSeconds > 0.0f
+                    ? static_cast<float>(std::min(1.0, fadeElapsed_ / static_cast<double>(fadeSeconds)))
+                    : 1.0f;
         }
     }
 }

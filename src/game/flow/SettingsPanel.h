@@ -7,9 +7,10 @@
 // With `pausesRide` (levels) opening stops the game's clock: the time scale goes to 0, so fixed
 // steps, the rider, physics, scaled tweens and delayed work wait; closing gives back the scale it had
 // when the page opened. The page itself runs on real time: its fade-in (`fadeSeconds`, through the
-// CanvasGroup `fade` when set) counts unscaled time, its `scaler` refreshes once the labels are laid out, and the interface answers at any time scale. The
-// scale is given back also when the panel is disabled or destroyed while open (a scene switch from
-// the page), since the time scale outlives scenes. In the menu `pausesRide` is off.
+// CanvasGroup `fade` when set) counts unscaled time, its `scaler` refreshes once the labels are laid out, and
+// the interface answers at any time scale. The scale is given back also when the panel is disabled or
+// destroyed while open (a scene switch from the page), since the time scale outlives scenes. In the menu
+// `pausesRide` is off.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -25,8 +26,8 @@ class SettingsPanel : public Component {
 public:
     Ref<GameObject> page;
     bool pausesRide = true;
-    Ref<CanvasGroup> fade;      // optional: faded in from 0 when the page opens
-    float fadeSeconds = 0.15f;  // real seconds, >= 0
+    Ref<CanvasGroup> fade;          // optional: faded in from 0 when the page opens
+    float fadeSeconds = 0.15f;      // real seconds, >= 0
     Ref<SettingsMenuScaler> scaler; // optional: refreshed once the opened page's labels are laid out
 
     void Update() override;

@@ -23,7 +23,8 @@ std::string Normalise(const std::string& system) {
     const size_t dash = code.find('-');
     for (size_t i = 0; i < code.size(); ++i) {
         const auto c = static_cast<unsigned char>(code[i]);
-        code[i] = static_cast<char>(dash == std::string::npos || i < dash ? std::tolower(c) : std::toupper(c));
+        code[i] =
+            static_cast<char>(dash == std::string::npos || i < dash ? std::tolower(c) : std::toupper(c));
     }
     return code;
 }

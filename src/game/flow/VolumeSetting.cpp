@@ -12,7 +12,8 @@
 namespace kt {
 
 void VolumeSetting::OnEnable() {
-    if (Slider* s = slider.Get()) s->SetValueWithoutNotify(static_cast<float>(StoredSettings::Volume(key.c_str())));
+    if (Slider* s = slider.Get())
+        s->SetValueWithoutNotify(static_cast<float>(StoredSettings::Volume(key.c_str())));
 }
 
 void VolumeSetting::SetVolume(float value) {
