@@ -213,7 +213,8 @@ void SetPlatformFacts(Engine& engine, const GameOptions& options) {
     platform.windowed = true;
     // Only the player's own start follows the system's language: a script or a recording starts in
     // English (or its settings' language), so it traces the same on any machine.
-    if (options.input.empty() && options.record.empty()) platform.systemLanguages = SystemPreferredLanguages();
+    if (options.input.empty() && options.record.empty())
+        platform.systemLanguages = SystemPreferredLanguages();
 }
 
 // Sound: the default device, else the silent loopback output, with the game's clips and music.
@@ -281,7 +282,8 @@ public:
             const Clock::time_point start = Clock::now();
             // A target of 0 is no cap: no pacing, and the first frame stands for a 60th of a second.
             const double period = engine_.targetFrameRate > 0 ? 1.0 / engine_.targetFrameRate : 0.0;
-            const double wall = frame == 0 ? (period > 0.0 ? period : 1.0 / 60.0) : Seconds(start - previousStart);
+            const double wall =
+                frame == 0 ? (period > 0.0 ? period : 1.0 / 60.0) : Seconds(start - previousStart);
             previousStart = start;
             if (pad) padScript->Apply(frame, *pad);
 

@@ -54,7 +54,7 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = true;
     bool richText = true;
-    float lineSpacing = 1.0f; // times the font's line height
+    float lineSpacing = 1.0f;  // times the font's line height
     bool bestFit = false;      // shrink from fontSize towards minFontSize until the text fits its rectangle
     float minFontSize = 10.0f; // canvas units, the smallest size bestFit goes down to, <= fontSize
 
