@@ -5,7 +5,6 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/Localization.h"
 #include "engine/services/SettingsStore.h"
-#include "engine/ui/LocalizedText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,11 +82,15 @@ std::string StartLanguage(const std::string& stored, const std::vector<std::stri
 
 void ApplyAtStart() {
     Engine& engine = Engine::Current();
-    Localization& localization = CurrentLocalization();
-    const std::string language =
-        StartLanguage(engine.settings().GetString(kLanguage), engine.Service<Platform>().systemLanguages,
-                      localization.languageCodes());
-    if (localization.HasLanguage(language)) localization.SetCurrentLanguage(language);
+    // The runners have read the tables with the content; a content folder without any has no language
+    // to choose (and is not asked to read them again here).
+    Localization& localization = engine.Service<Localization>();
+    if (localization.loaded()) {
+        const std::string language =
+            StartLanguage(engine.settings().GetString(kLanguage), engine.Service<Platform>().systemLanguages,
+                          localization.languageCodes());
+        if (localization.HasLanguage(language)) localization.SetCurrentLanguage(language);
+    }
     ApplyVolumes();
     ApplyFullScreen();
     ApplyFrameRateCap();

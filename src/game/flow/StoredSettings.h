@@ -51,8 +51,9 @@ std::string StartLanguage(const std::string& stored, const std::vector<std::stri
 // The table code one system language matches; empty when none does.
 std::string MatchLanguage(const std::string& systemLanguage, const std::vector<std::string>& codes);
 
-// Once at the start of a run, before the first scene: the start language, the volumes, full screen
-// and the cap. Scenes apply the last three again through SettingsApplier.
+// Once at the start of a run, before the first scene and after the language tables were read: the
+// start language, the volumes, full screen and the cap. Scenes apply the last three again through
+// SettingsApplier.
 void ApplyAtStart();
 
 } // namespace StoredSettings
