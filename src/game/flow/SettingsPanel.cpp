@@ -16,6 +16,12 @@ namespace {
 constexpr const char* kToggleAction = "Toggle Settings";
 }
 
+void SettingsPanel::Start() { ShowOpener(); }
+
+void SettingsPanel::ShowOpener() {
+    if (GameObject* control = opener.Get()) control->SetActive(showOpener && !open_);
+}
+
 void SettingsPanel::Update() {
     if (Input::GetPlayer("Default").GetButtonDown(kToggleAction)) Toggle();
     if (open_) {
@@ -38,6 +44,7 @@ void SettingsPanel::Open() {
     if (CanvasGroup* group = fade.Get()) group->alpha = fadeSeconds > 0.0f ? 0.0f : 1.0f;
     if (GameObject* shown = page.Get()) shown->SetActive(true);
     if (SettingsMenuScaler* widths = scaler.Get()) widths->DelayedRefresh();
+    ShowOpener();
     if (pausesRide && !paused_) {
         scaleBefore_ = Time::timeScale();
         Time::SetTimeScale(0.0);
@@ -49,6 +56,7 @@ void SettingsPanel::Close() {
     if (!open_) return;
     open_ = false;
     if (GameObject* shown = page.Get()) shown->SetActive(false);
+    ShowOpener();
     Resume();
 }
 
@@ -71,6 +79,8 @@ KT_COMPONENT(SettingsPanel) {
     t.Field("fade", &SettingsPanel::fade);
     t.Field("fadeSeconds", &SettingsPanel::fadeSeconds).Range(0.0, 5.0, "s");
     t.Field("scaler", &SettingsPanel::scaler);
+    t.Field("opener", &SettingsPanel::opener);
+    t.Field("showOpener", &SettingsPanel::showOpener);
     t.Operation("Open", &SettingsPanel::Open);
     t.Operation("Close", &SettingsPanel::Close);
     t.Operation("Toggle", &SettingsPanel::Toggle);

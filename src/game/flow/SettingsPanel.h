@@ -29,7 +29,12 @@ public:
     Ref<CanvasGroup> fade;          // optional: faded in from 0 when the page opens
     float fadeSeconds = 0.15f;      // real seconds, >= 0
     Ref<SettingsMenuScaler> scaler; // optional: refreshed once the opened page's labels are laid out
+    // Optional: a control that opens the page by pointer or touch (a gear in a corner), hidden while the
+    // page is open, and all the time without `showOpener` (the menu has a settings button of its own).
+    Ref<GameObject> opener;
+    bool showOpener = true;
 
+    void Start() override;
     void Update() override;
     void OnDisable() override;
 
@@ -40,6 +45,7 @@ public:
 
 private:
     void Resume();
+    void ShowOpener();
 
     bool open_ = false;
     bool paused_ = false;

@@ -209,6 +209,7 @@ TEST_F(SettingsPage, VolumesAreStoredAndScaleTheirGroups) {
 
 TEST_F(SettingsPage, OpenPageStopsTheRideAndEitherCloseGivesItBack) {
     Plane();
+    engine().Service<Renderer>().SetDrawableSize({1280, 720});
     PMC* rider = RiderIn(State::Grounded, {0, 0, -10}, kIdentityRotation, {0, 0, 4});
     ASSERT_NE(Instantiate(TemplateRef{"settings_panel"}), nullptr);
     GameObject* page = Find("Settings/Page");
@@ -244,8 +245,18 @@ TEST_F(SettingsPage, OpenPageStopsTheRideAndEitherCloseGivesItBack) {
         EXPECT_GT(rider->transform().position().z, held.z + 0.2f) << "and rolls on once it closes";
     }
 
+    // By touch: the gear in the corner opens the page and hides while it is open.
+    GameObject* gear = Find("Settings/Opener/Gear");
+    ASSERT_TRUE(gear->activeInHierarchy());
+    const glm::vec2 at = gear->GetComponent<RectTransform>()->screenCenter();
+    engine().Service<UiSystem>().PointerDown(1, at);
+    Step();
+    engine().Service<UiSystem>().PointerUp(1, at);
+    Step();
+    EXPECT_TRUE(Panel().isOpen());
+    EXPECT_FALSE(gear->activeInHierarchy());
+
     // A page left open when its scene goes gives the clock back: the time scale outlives scenes.
-    toggleAction();
     ASSERT_EQ(Time::timeScale(), 0.0);
     Destroy(Find("Settings"));
     Step();
