@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Localization.h"
 #include "engine/services/SettingsStore.h"
@@ -26,7 +27,9 @@
 #include "game/flow/StoredSettings.h"
 #include "game/flow/VolumeSetting.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace kt::ridertest {
 namespace {
@@ -119,6 +122,34 @@ TEST_F(SettingsPage, StartLanguageRule) {
         SCOPED_TRACE(testing::Message()
                      << "stored '" << c.stored << "', system " << testing::PrintToString(c.system));
         EXPECT_EQ(StoredSettings::StartLanguage(c.stored, c.system, codes), c.expected);
+    }
+}
+
+// What the window reads of the system, through the rule: the locale variables as a desktop sets them.
+TEST(SettingsStart, SystemLocaleVariablesGiveTheStartLanguage) {
+    const std::vector<std::string> codes = {"en", "de", "es", "fr", "pt-BR"};
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* v = std::getenv(name);
+        saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+        unsetenv(name);
+    }
+    struct Case {
+        const char* lang;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"de_DE.UTF-8", "de"}, Case{"pt_BR.UTF-8", "pt-BR"}, Case{"xx_XX.UTF-8", "en"},
+                          Case{"C.UTF-8", "en"}}) {
+        SCOPED_TRACE(c.lang);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(StoredSettings::StartLanguage("", SystemPreferredLanguages(), codes), c.expected);
+    }
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
     }
 }
 
