@@ -309,12 +309,16 @@ public:
     const FrameStats& stats() const { return stats_; }
 
 private:
-    // A replay waits for its own frame time; the player's game for the period where vsync does not wait.
+    // A replay waits for its own frame time; the player's game for the period where vsync does not wait
+    // or where the frame-rate target is below the display's rate. A target of 0 never waits.
     void Pace(const RideLoop& ride, double period, double frameSeconds) {
         if (options_.uncapped) return;
         if (ride.scripted()) {
             pacer_.Wait(ride.lastFrameSeconds());
         } else if (!window_.hasVsync() || paceDespiteVsync_) {
+            pacer_.Wait(period);
+        } else if (const int cap = engine_.targetFrameRate; cap > 0 && cap < window_.refreshRate()) {
+            // A frame-rate cap below the display's rate: the display alone would exceed it.
             pacer_.Wait(period);
         } else if (frameSeconds < kNoDisplayWait && ++framesWithoutWait_ >= kNoWaitFramesBeforePacing) {
             paceDespiteVsync_ = true;
