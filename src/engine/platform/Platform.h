@@ -2,7 +2,8 @@
 // seam through which the window hands on pointer input.
 //
 // An engine service (`EngineContext::Current().Service<Platform>()`). The windowed game fills it in before
-// the scene loads; headless runs never make it, and a service made by a reader holds the defaults below.
+// the scene loads; elsewhere (headless runs, tests) a service made by a reader holds the defaults below,
+// and the settings' requests written to it are kept and go nowhere.
 #pragma once
 
 #include <string>
