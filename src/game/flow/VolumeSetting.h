@@ -3,7 +3,8 @@
 // When enabled it puts `slider` at the stored value without raising the slider's events. `SetVolume`,
 // bound to the slider's onValueChanged in data (it receives the value), stores the value rounded to a
 // whole number and clamped to 0..100, and applies both volume groups at once (StoredSettings.h). Give
-// the slider the range 0..100 with whole numbers.
+// the slider the range 0..100 without whole numbers, so that a keyboard or pad step moves it by a
+// tenth of the range (with whole numbers a step would be 1).
 #pragma once
 
 #include "engine/core/Component.h"

@@ -21,6 +21,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/FrameRateCapButton.h"
+#include "game/flow/FullScreenSetting.h"
 #include "game/flow/LanguageButton.h"
 #include "game/flow/SettingsApplier.h"
 #include "game/flow/SettingsPanel.h"
@@ -236,6 +238,46 @@ TEST_F(SettingsPage, VolumesAreStoredAndScaleTheirGroups) {
     EXPECT_EQ(mixer.GroupVolume("Music"), 0.0f);
     EXPECT_EQ(mixer.GroupVolume("Effects"), 1.0f);
     EXPECT_NEAR(audio.Probe(*effects).gain, 0.5f, 1e-4f);
+}
+
+// Full screen and the cap reach the platform (and the cap the engine's target) at once; headless they
+// are only kept there.
+TEST_F(SettingsPage, FullScreenAndFrameRateCapAreStoredAndRequested) {
+    Platform& platform = engine().Service<Platform>();
+    GameObject* row = GameObject::Create("Frame Rate");
+    row->SetActive(false);
+    Text* value = row->AddComponent<Text>();
+    auto* cap = row->AddComponent<FrameRateCapButton>();
+    cap->label = Ref<Text>(value);
+    auto* fullScreen = row->AddComponent<FullScreenSetting>();
+    GameObject* tick = GameObject::Create("Check");
+    fullScreen->check = Ref<GameObject>(tick);
+    row->SetActive(true);
+    EXPECT_EQ(value->text, "60") << "absent: 60";
+    EXPECT_FALSE(tick->activeSelf()) << "absent: windowed";
+
+    for (int expected : {120, 144, 0, 30, 60}) {
+        SCOPED_TRACE(expected);
+        cap->Apply();
+        EXPECT_EQ(settings().GetInt("FrameRateCap"), expected);
+        EXPECT_EQ(platform.frameRateCap, expected);
+        EXPECT_EQ(engine().targetFrameRate, expected);
+        EXPECT_EQ(value->text, expected == 0 ? "No limit" : std::to_string(expected));
+    }
+    settings().SetInt("FrameRateCap", 75); // not one the button offers: the next is the first
+    cap->Apply();
+    EXPECT_EQ(settings().GetInt("FrameRateCap"), 30);
+    for (int i = 0; i < 4; ++i)
+        cap->Apply(); // on to no cap
+    ASSERT_TRUE(CurrentLocalization().SetCurrentLanguage("de"));
+    EXPECT_EQ(value->text, "Unbegrenzt") << "the label follows the language";
+
+    for (bool expected : {true, false}) {
+        fullScreen->Toggle();
+        EXPECT_EQ(settings().GetInt("FullScreen"), expected ? 1 : 0);
+        EXPECT_EQ(platform.fullScreen, expected);
+        EXPECT_EQ(tick->activeSelf(), expected);
+    }
 }
 
 TEST_F(SettingsPage, OpenPageStopsTheRideAndEitherCloseGivesItBack) {
