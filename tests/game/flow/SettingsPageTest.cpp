@@ -29,7 +29,9 @@
 #include "game/flow/StoredSettings.h"
 #include "game/flow/VolumeSetting.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -185,6 +187,42 @@ TEST(SettingsStart, RideStartsInTheRuleLanguage) {
         ASSERT_TRUE(loop.Load());
         EXPECT_EQ(CurrentLocalization().currentLanguage(), c.expected);
     }
+}
+
+// A scripted ride through the page by clicks, as a player's taps: the gear opens it, the language and
+// cap rows change their keys, and the trace shows the writes with their values.
+TEST(SettingsStart, ClicksThroughThePageAreTracedWithTheirValues) {
+    const test::ScratchFile scene("kickturn-settings-scene",
+                                  R"({"objects": [{"template": "settings_panel"}]})");
+    const test::ScratchFile script("kickturn-settings-clicks", R"({"segments": [{"ticks": 2},
+        {"ticks": 1, "click": "Settings/Opener/Gear"}, {"ticks": 2},
+        {"ticks": 1, "click": "Settings/Page/Panel/Language"},
+        {"ticks": 1, "click": "Settings/Page/Panel/Frame Rate"},
+        {"ticks": 1, "click": "Settings/Page/Panel/Close"}, {"ticks": 1}]})");
+    const std::string trace = testing::TempDir() + "/kickturn-settings-trace.jsonl";
+    RideOptions options;
+    options.scene = scene.path();
+    options.script = script.path();
+    options.trace = trace;
+    options.problemsToConsole = false;
+    {
+        RideLoop loop(options);
+        ASSERT_TRUE(loop.CheckOutputs() && loop.Start() && loop.Load());
+        while (loop.Continues())
+            ASSERT_TRUE(loop.Step(0.0));
+        EXPECT_EQ(CurrentLocalization().currentLanguage(), "de");
+        EXPECT_EQ(loop.engine().targetFrameRate, 120);
+        EXPECT_EQ(loop.Finish(), 0);
+    }
+    std::vector<std::string> settingLines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(R"("kind":"setting")") != std::string::npos) settingLines.push_back(line);
+    std::remove(trace.c_str());
+    EXPECT_EQ(settingLines, (std::vector<std::string>{
+                                R"({"frame":5,"kind":"setting","key":"Language","value":"de"})",
+                                R"({"frame":6,"kind":"setting","key":"FrameRateCap","value":120})",
+                            }));
 }
 
 TEST_F(SettingsPage, VolumesAreStoredAndScaleTheirGroups) {
