@@ -108,6 +108,11 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
         return t.BrokenContent("layers.json", R"("Rider")", R"("Default")");
     };
     const auto buildList = [](RunnerFailures& t) { return t.BrokenContent("build.json", R"("flat")", "3"); };
+    const auto locale = [](RunnerFailures& t) {
+        return t.BrokenContent("locales/fr.json", R"("Fermer")", "3");
+    };
+    const std::string badText =
+        "content/locales/fr.json:15: text 'settings.close': expected a string, got a number";
     const std::string data = Path("data");
     const std::vector<Case> cases = {
         // The headless runner.
@@ -133,6 +138,7 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
          {"content/build.json:1: expected a scene name, got a number"},
          true,
          buildList},
+        {"sim: language table", {"sim", "--scene", "flat", "--input", kRide}, {}, 2, {badText}, true, locale},
         {"sim: trace to a full disk",
          {"sim", "--scene", "flat", "--input", kRide, "--trace", "/dev/full"},
          {},
@@ -194,6 +200,13 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
          {badKind},
          true,
          actions},
+        {"window: language table",
+         {"--frames", "1", "--data-dir", data},
+         kNoDisplay,
+         2,
+         {badText},
+         true,
+         locale},
         {"window: unknown scene",
          {"--scene", "park", "--frames", "1", "--data-dir", data},
          kNoDisplay,

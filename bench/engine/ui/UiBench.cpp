@@ -92,3 +92,34 @@ void BM_Frame_361PlainObjects(benchmark::State& state) {
 BENCHMARK(BM_Frame_361PlainObjects);
 
 } // namespace
+
+namespace {
+
+// A label whose string changes every frame (a language switch, a counter) in a box too narrow for it
+// at 32: shrinking to fit (it settles at 18) against the same label set at 18 in the first place, so
+// the difference is the cost of the size search on top of the rendering a changed string costs anyway.
+void TextChangingEveryFrame(benchmark::State& state, bool bestFit) {
+    kt::Engine engine(BenchOptions());
+    kt::GameObject* canvas = kt::GameObject::Create("Canvas");
+    canvas->AddComponent<kt::Canvas>();
+    auto* text = Element(canvas, {0, 0}, {300, 56})->AddComponent<kt::Text>();
+    text->fontSize = bestFit ? 32.0f : 18.0f;
+    text->wordWrap = false;
+    text->bestFit = bestFit;
+    text->minFontSize = 12;
+    const std::string labels[2] = {"Bildratenbegrenzung einstellen", "Limite de quadros por segundo"};
+    int n = 0;
+    engine.Frame(1.0 / 60.0);
+    for (auto _ : state) {
+        text->text = labels[n++ % 2];
+        engine.Frame(1.0 / 60.0);
+    }
+    state.counters["drawnSize"] = text->drawnFontSize();
+}
+void BM_Text_ChangingString(benchmark::State& state) { TextChangingEveryFrame(state, false); }
+void BM_Text_ChangingString_BestFit(benchmark::State& state) { TextChangingEveryFrame(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_Text_ChangingString);
+BENCHMARK(BM_Text_ChangingString_BestFit);

@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformSession.h"
 #include "engine/platform/Screenshot.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/platform/VirtualPad.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -210,6 +211,10 @@ void SetPlatformFacts(Engine& engine, const GameOptions& options) {
     Platform& platform = engine.Service<Platform>();
     platform.touchInput = options.touch;
     platform.windowed = true;
+    // Only the player's own start follows the system's language: a script or a recording starts in
+    // English (or its settings' language), so it traces the same on any machine.
+    if (options.input.empty() && options.record.empty())
+        platform.systemLanguages = SystemPreferredLanguages();
 }
 
 // Sound: the default device, else the silent loopback output, with the game's clips and music.
@@ -267,13 +272,18 @@ public:
         while (ride.Continues()) {
             window_.PumpEvents(pointers);
             if (window_.closeRequested()) break;
+            // The settings' full-screen request, when it changes (F11 still switches on its own).
+            if (const bool asked = engine_.Service<Platform>().fullScreen; asked != fullScreenAsked_)
+                window_.SetFullscreen(fullScreenAsked_ = asked);
             if (window_.drawableSize() != renderer.drawableSize())
                 renderer.SetDrawableSize(window_.drawableSize());
 
             const long long frame = ride.frame();
             const Clock::time_point start = Clock::now();
-            const double period = 1.0 / std::max(1, engine_.targetFrameRate);
-            const double wall = frame == 0 ? period : Seconds(start - previousStart);
+            // A target of 0 is no cap: no pacing, and the first frame stands for a 60th of a second.
+            const double period = engine_.targetFrameRate > 0 ? 1.0 / engine_.targetFrameRate : 0.0;
+            const double wall =
+                frame == 0 ? (period > 0.0 ? period : 1.0 / 60.0) : Seconds(start - previousStart);
             previousStart = start;
             if (pad) padScript->Apply(frame, *pad);
 
@@ -299,12 +309,16 @@ public:
     const FrameStats& stats() const { return stats_; }
 
 private:
-    // A replay waits for its own frame time; the player's game for the period where vsync does not wait.
+    // A replay waits for its own frame time; the player's game for the period where vsync does not wait
+    // or where the frame-rate target is below the display's rate. A target of 0 never waits.
     void Pace(const RideLoop& ride, double period, double frameSeconds) {
         if (options_.uncapped) return;
         if (ride.scripted()) {
             pacer_.Wait(ride.lastFrameSeconds());
         } else if (!window_.hasVsync() || paceDespiteVsync_) {
+            pacer_.Wait(period);
+        } else if (const int cap = engine_.targetFrameRate; cap > 0 && cap < window_.refreshRate()) {
+            // A frame-rate cap below the display's rate: the display alone would exceed it.
             pacer_.Wait(period);
         } else if (frameSeconds < kNoDisplayWait && ++framesWithoutWait_ >= kNoWaitFramesBeforePacing) {
             paceDespiteVsync_ = true;
@@ -321,6 +335,7 @@ private:
     FrameStats stats_;
     FramePacer pacer_;
     bool paceDespiteVsync_ = false;
+    bool fullScreenAsked_ = false;
     int framesWithoutWait_ = 0;
 };
 

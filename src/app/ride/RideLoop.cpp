@@ -5,8 +5,10 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DataDir.h"
+#include "engine/services/Localization.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "game/flow/StoredSettings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +28,16 @@ namespace {
 // problem of each file they read at their start; a ride refuses any.
 Status CheckContent(Engine& engine) {
     if (!engine.contentStatus()) return engine.contentStatus();
-    return engine.Service<InputSystem>().actionMapStatus();
+    if (Status actions = engine.Service<InputSystem>().actionMapStatus(); !actions) return actions;
+    // The language tables, read here once for the whole run: a broken one would show its texts in
+    // English without a word. A content folder without tables shows every text as its key.
+    std::error_code ignored;
+    if (fs::exists(engine.ContentPath("locales"), ignored)) {
+        const std::vector<std::string> problems = engine.Service<Localization>().LoadFolder(
+            engine.ContentPath("locales"), engine.ContentDisplayPath("locales"));
+        if (!problems.empty()) return LoadError{problems.front()};
+    }
+    return Success();
 }
 
 // A scene name that is neither in the build list nor a file: the message lists the names there are.
@@ -127,6 +138,7 @@ bool RideLoop::Load() {
         player_->SetDevices();
     }
     if (!options_.record.empty()) recorder_.ReadSettings(settings);
+    StoredSettings::ApplyAtStart(); // after the script's settings, which may choose the language
 
     trace_->Attach();
     trace_->FollowSettings(settings);

@@ -8,12 +8,13 @@
 //                 written fails before anything runs (exit 1); the data folder is chosen (a fresh
 //                 temporary one for a script without a folder of its own).
 //   Start         the engine on that folder; the content no ride runs without (the action map, the layer
-//                 list), the scene's name (an unknown one lists the scene names) and the ride script are
+//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the ride script are
 //                 read and checked (exit 2).
 //                 -- the window opens here and attaches its back ends --
 //   Load          warnings and errors go to the console and every log line to the trace; the settings
 //                 store opens (saying so when settings will not be kept), the script's settings are
-//                 written and the recorder reads the ride's; the trace follows riders; the scene loads
+//                 written and the recorder reads the ride's; the stored settings are applied (the start
+//                 language, volumes, full screen, frame cap); the trace follows riders; the scene loads
 //                 (exit 2, naming the file and line).
 //   Continues / Step, once per frame: the script's frame (or the wall clock's time), Engine::Frame, the
 //                 trace line and the recording. The ride ends after `frames` frames, at the script's

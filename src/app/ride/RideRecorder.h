@@ -25,10 +25,12 @@ class SettingsStore;
 class RideRecorder {
 public:
     // The settings keys that change how a ride goes: the rider's hardcore mode, the body, the tutorials
-    // and the level flow. Keys of the player's online identity are never recorded.
-    static constexpr std::array<std::string_view, 8> kRideSettings = {
-        "Hardcore",      "Body",        "MusicOff",      "TutKeyboard",
-        "TutController", "TutOverride", "SelectedLevel", "UnlockedLevels"};
+    // and the level flow; and the settings page's language, volumes, full screen and frame cap, so a
+    // replay starts as the recorded ride did. Keys of the player's online identity are never recorded.
+    static constexpr std::array<std::string_view, 13> kRideSettings = {
+        "Hardcore",      "Body",          "MusicOff",       "TutKeyboard", "TutController",
+        "TutOverride",   "SelectedLevel", "UnlockedLevels", "Language",    "MusicVolume",
+        "EffectsVolume", "FullScreen",    "FrameRateCap"};
 
     void ReadSettings(const SettingsStore& settings);
     void AddFrame(double dt, const FrameInput& frame);

@@ -77,6 +77,7 @@ KT_COMPONENT(AudioSource) {
     t.Field("loop", &AudioSource::loop);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
     t.Field("mute", &AudioSource::mute);
+    t.Field("group", &AudioSource::group);
 }
 
 } // namespace kt

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 
+#include <string>
 #include <vector>
 
 namespace kt {
@@ -25,6 +26,8 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
+    // The volume group it plays in ("Music", "Effects"; AudioMixer.h): heard at volume times the group's.
+    std::string group{"Effects"};
 
     void Play();
     void Stop();

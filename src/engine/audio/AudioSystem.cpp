@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -503,7 +504,9 @@ struct AudioSystem::Impl {
 
         b.loop = s.loop;
         if (b.clip && !b.stream) alSourcei(b.source, AL_LOOPING, b.loop ? AL_TRUE : AL_FALSE);
-        const float gain = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
+        const float gain = s.mute ? 0.0f
+                                  : std::clamp(s.volume, 0.0f, 1.0f) *
+                                        owner.engine_.Service<AudioMixer>().GroupVolume(s.group);
         const float pitch = std::max(std::isfinite(s.pitch) ? s.pitch : 1.0f, kMinPitch);
         if (gain != b.gain || pitch != b.pitch) {
             b.gain = gain;

@@ -14,8 +14,8 @@
 //
 // The sync runs in EndFrame, after the frame's destruction, so a source destroyed or disabled this frame
 // falls silent this frame. For each source, in world order: a changed clip is swapped in; a new
-// `playCount` restarts the clip; play, pause and stop state, loop, volume (0 when muted) and pitch
-// (clamped above 0) are applied; pending one-shots start on transient sources of their own that follow
+// `playCount` restarts the clip; play, pause and stop state, loop, volume (0 when muted; times the
+// volume of the source's group, AudioMixer.h) and pitch (clamped above 0) are applied; pending one-shots start on transient sources of their own that follow
 // the source's volume and pitch. Then the loopback device renders, streamed clips are refilled, and a
 // non-looping clip that has played out is reported through `AudioSource::NotifyFinished`. A clip name
 // the library does not know is warned about once and plays silence (the source keeps its state).

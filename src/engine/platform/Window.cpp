@@ -155,6 +155,11 @@ glm::vec2 Window::ToDrawable(float windowX, float windowY) const {
     return {windowX * sx, windowY * sy};
 }
 
+int Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    return SDL_GetWindowDisplayMode(impl_->window, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
 void Window::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         BackendLog::Warning("window: full screen could not be ", on ? "entered" : "left", ": ",

@@ -53,6 +53,8 @@ public:
     // Presents the frame drawn into the back buffer; waits for the display where vsync is on.
     void Swap();
     bool hasVsync() const { return vsync_; }
+    // The refresh rate of the display the window is on, frames per second; 0 when SDL does not know it.
+    int refreshRate() const;
     bool isGles() const { return gles_; }
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (LLVM 15.0.6, 256 bits)"
     const std::string& description() const { return description_; }

@@ -71,9 +71,51 @@ float Text::PreferredHeightFor(float width) {
     return MeasurePixels(KeyFor(scale, width)).y / scale;
 }
 
+// Sizes are tried from the top by halving the range: a smaller size never needs more room, so the
+// largest size that fits is found in a handful of layouts (about 6 for a 48-pixel range).
+int Text::FittedPixelSize(const Key& key, glm::vec2 boxPixels, float scale) {
+    const glm::ivec2 box(static_cast<int>(std::lround(boxPixels.x)),
+                         static_cast<int>(std::lround(boxPixels.y)));
+    if (key == fitKey_ && box == fitBox_) return fitPixels_;
+    const int top = key.pixelSize;
+    const int bottom =
+        std::clamp(static_cast<int>(std::lround(std::min(minFontSize, fontSize) * scale)), 1, top);
+    auto fits = [&](int pixels) {
+        Key trial = key;
+        trial.pixelSize = pixels;
+        const TextLayoutResult layout = LayoutText(RequestFor(trial));
+        return layout.width <= box.x && layout.height <= box.y;
+    };
+    int chosen = bottom;
+    if (fits(top)) {
+        chosen = top;
+    } else {
+        int lo = bottom, hi = top - 1; // the answer is in [lo, hi], or it is `bottom` (nothing fits)
+        while (lo <= hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(mid)) {
+                chosen = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+    }
+    fitKey_ = key;
+    fitBox_ = box;
+    fitPixels_ = chosen;
+    return chosen;
+}
+
 void Text::Draw(const UiDrawContext& context) {
     const float scale = context.canvasScale > 0.0f ? context.canvasScale : 1.0f;
-    const Key key = KeyFor(scale, context.rect.size.x);
+    Key key = KeyFor(scale, context.rect.size.x);
+    drawnFontSize_ = fontSize;
+    if (bestFit && !text.empty()) {
+        const int full = key.pixelSize;
+        key.pixelSize = FittedPixelSize(key, context.rect.size * scale, scale);
+        if (key.pixelSize < full) drawnFontSize_ = static_cast<float>(key.pixelSize) / scale;
+    }
     if (!haveRendered_ || !(key == rendered_)) {
         const TextLayoutRequest request = RequestFor(key);
         const TextLayoutResult layout = LayoutText(request);
@@ -128,6 +170,8 @@ KT_COMPONENT(Text) {
     t.Field("wordWrap", &Text::wordWrap);
     t.Field("richText", &Text::richText);
     t.Field("lineSpacing", &Text::lineSpacing);
+    t.Field("bestFit", &Text::bestFit);
+    t.Field("minFontSize", &Text::minFontSize);
     t.Operation("SetText", &Text::SetText);
 }
 

@@ -15,6 +15,12 @@
 // flag or the canvas's scale (colour and alpha are the quad's, the element's own scale stretches the
 // texture). A family that is not installed falls back to fontconfig's substitute with a warning; with
 // no font at all the text draws nothing (see Fonts.h).
+//
+// With `bestFit` the text shrinks to its rectangle: the largest whole pixel size from `fontSize` down
+// to `minFontSize` at which the lines (wrapped at the width, with `wordWrap`) fit both the width and
+// the height is used; when even `minFontSize` does not fit, the text is drawn at `minFontSize` and
+// overflows. A text that fits at `fontSize` is drawn at `fontSize`, never larger. The size is found
+// again only when the string, the font, the sizes or the rectangle change.
 #pragma once
 
 #include "engine/render/Texture.h"
@@ -48,7 +54,9 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = true;
     bool richText = true;
-    float lineSpacing = 1.0f; // times the font's line height
+    float lineSpacing = 1.0f;  // times the font's line height
+    bool bestFit = false;      // shrink from fontSize towards minFontSize until the text fits its rectangle
+    float minFontSize = 10.0f; // canvas units, the smallest size bestFit goes down to, <= fontSize
 
     void SetText(std::string value) { text = std::move(value); }
 
@@ -64,6 +72,8 @@ public:
     // units; for tests and tools.
     const Texture* renderedTexture() const { return texture_.get(); }
     int renderCount() const { return renderCount_; }
+    // The size the text was last drawn at, canvas units: fontSize, or less where bestFit shrank it.
+    float drawnFontSize() const { return drawnFontSize_; }
 
     void Draw(const UiDrawContext& context) override;
 
@@ -82,12 +92,19 @@ public:
 private:
     Key KeyFor(float scale, float wrapWidth) const;
     float ScaleNow() const;
+    // The pixel size bestFit chooses for `key` (laid out at key.pixelSize) in a box of `boxPixels`.
+    int FittedPixelSize(const Key& key, glm::vec2 boxPixels, float scale);
 
     std::shared_ptr<Texture> texture_;
     Key rendered_;
     bool haveRendered_ = false;
     glm::vec2 blockPixels_{0.0f};
     int renderCount_ = 0;
+    float drawnFontSize_ = 0.0f;
+    // The last bestFit search: its key (at the full size) and box, and the size it found.
+    Key fitKey_;
+    glm::ivec2 fitBox_{-1, -1};
+    int fitPixels_ = 0;
     // Measurements by key, kept for the last two keys asked (width and height differ in wrap).
     struct Measure {
         Key key;

@@ -188,3 +188,79 @@ TEST_F(UiText, BoxesFitTheirTextWithPadding) {
 
 } // namespace
 } // namespace kt
+
+namespace kt {
+namespace {
+
+// Shrink to fit at 800 x 600 (a canvas scale of about 0.48, where rounding to whole pixels matters):
+// a text too long for its box steps down until its lines fit, a text that fits keeps its size, and a
+// box too small even for the smallest size gets the smallest size.
+TEST(UiTextBestFit, ShrinksUntilTheLinesFitTheBox) {
+    UiWorld w({800, 600});
+    struct Case {
+        const char* name;
+        const char* text;
+        glm::vec2 box;
+        bool wrap;
+        float minSize;
+        const char* drawn; // "full", "smaller" or "min"
+    };
+    const Case cases[] = {
+        {"a long German label, one line", "Bildratenbegrenzung einstellen", {300, 56}, false, 10, "smaller"},
+        {"wrapped in two lines", "Einstellungen der Bildratenbegrenzung", {300, 120}, true, 10, "smaller"},
+        {"short enough", "Musik", {300, 56}, false, 10, "full"},
+        {"too small even at the minimum", "Bildratenbegrenzung einstellen", {60, 20}, false, 20, "min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Text* t = w.Element(c.name, {.size = c.box})->gameObject().AddComponent<Text>();
+        t->text = c.text;
+        t->fontSize = 48;
+        t->wordWrap = c.wrap;
+        t->bestFit = true;
+        t->minFontSize = c.minSize;
+        w.Frame();
+        ASSERT_NE(t->renderedTexture(), nullptr);
+        const float scale = w.canvas->currentScaleFactor();
+        const std::string drawn = t->drawnFontSize() == 48.0f                       ? "full"
+                                  : std::abs(t->drawnFontSize() - c.minSize) < 1.5f ? "min"
+                                                                                    : "smaller";
+        EXPECT_EQ(drawn, c.drawn) << t->drawnFontSize();
+        if (drawn != "min") {
+            EXPECT_LE(t->renderedTexture()->width(), c.box.x * scale + 0.5f);
+            EXPECT_LE(t->renderedTexture()->height(), c.box.y * scale + 0.5f);
+        }
+        if (drawn == "smaller") {
+            // The largest size that fits: one pixel more would not.
+            Text* bigger = w.Element("Probe", {.size = c.box})->gameObject().AddComponent<Text>();
+            bigger->text = c.text;
+            bigger->wordWrap = c.wrap;
+            bigger->fontSize = t->drawnFontSize() + 1.0f / scale;
+            w.Frame();
+            const bool fits = bigger->renderedTexture()->width() <= c.box.x * scale + 0.5f &&
+                              bigger->renderedTexture()->height() <= c.box.y * scale + 0.5f;
+            EXPECT_FALSE(fits) << "at " << bigger->fontSize;
+            Destroy(&bigger->gameObject());
+        }
+    }
+}
+
+TEST(UiTextBestFit, FitsAgainWhenTheTextChanges) {
+    UiWorld w({800, 600});
+    Text* t = w.Element("Label", {.size = {300, 56}})->gameObject().AddComponent<Text>();
+    t->fontSize = 48;
+    t->wordWrap = false;
+    t->bestFit = true;
+    t->text = "Musik";
+    w.Frame();
+    EXPECT_EQ(t->drawnFontSize(), 48.0f);
+    t->text = "Bildratenbegrenzung einstellen";
+    w.Frame();
+    EXPECT_LT(t->drawnFontSize(), 48.0f);
+    t->text = "Music";
+    w.Frame();
+    EXPECT_EQ(t->drawnFontSize(), 48.0f);
+}
+
+} // namespace
+} // namespace kt

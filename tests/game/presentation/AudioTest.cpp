@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kLevelMusic = R"([
   { "name": "Music",
     "components": [
-      { "type": "AudioSource", "fields": { "clip": "Music1", "loop": true, "playOnAwake": true, "volume": 0.6 } },
+      { "type": "AudioSource", "fields": { "clip": "Music1", "group": "Music", "loop": true, "playOnAwake": true, "volume": 0.6 } },
       { "type": "PersistentUtility", "fields": { "musicSource": "Music", "hardcoreCanvas": "Hardcore Overlay" } },
       { "type": "Boombox" }
     ] },
