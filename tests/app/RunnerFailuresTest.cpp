@@ -66,6 +66,15 @@ public:
         Replace(copy / file, from, to);
         return copy.string();
     }
+    // The number (from 1) of the first line of `file` that holds `needle`, as text.
+    static std::string LineOf(const std::string& file, const std::string& needle) {
+        std::ifstream in(file);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n)
+            if (line.find(needle) != std::string::npos) return std::to_string(n);
+        ADD_FAILURE() << needle << " not in " << file;
+        return "?";
+    }
     // A scene of its own with a park whose file has an unknown piece type on line 3.
     std::string SceneWithBrokenPark() const {
         std::ofstream(Path("park.json")) << "{\n  \"pieces\": [\n    {\"type\": \"flatt\", \"name\": "
@@ -111,8 +120,10 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
     const auto locale = [](RunnerFailures& t) {
         return t.BrokenContent("locales/fr.json", R"("Fermer")", "3");
     };
+    // The table grows as texts are added: the line is where the close button's text stands today.
     const std::string badText =
-        "content/locales/fr.json:15: text 'settings.close': expected a string, got a number";
+        "content/locales/fr.json:" + LineOf(kContent + std::string("/locales/fr.json"), "\"Fermer\"") +
+        ": text 'settings.close': expected a string, got a number";
     const std::string data = Path("data");
     const std::vector<Case> cases = {
         // The headless runner.
