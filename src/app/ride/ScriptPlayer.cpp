@@ -171,8 +171,9 @@ Result<double> ScriptPlayer::Next(ScriptedDevice& device) {
             UiSystem& ui = Engine::Current().Service<UiSystem>();
             if (segment.navigateX != 0 || segment.navigateY != 0)
                 ui.Navigate(segment.navigateX, segment.navigateY);
-            if (segment.submit) ui.Submit();
-            if (segment.cancel) ui.Cancel();
+            // As pressed on the keyboard: a press the interface uses does not reach the actions.
+            if (segment.submit) ui.Submit(PressSource::OfKey(Key::Return));
+            if (segment.cancel) ui.Cancel(PressSource::OfKey(Key::Escape));
         }
     }
     HoldKeys(segment.keys);
