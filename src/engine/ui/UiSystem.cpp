@@ -69,6 +69,14 @@ bool InsideQuad(glm::vec2 p, const std::array<glm::vec2, 4>& q) {
     return true;
 }
 
+// The top-level canvas a canvas is drawn in (itself when it is one).
+const Canvas* RootOf(const Canvas* c) {
+    for (const Transform* t = c->transform().parent(); t; t = t->parent())
+        if (const Canvas* above = t->gameObject().GetComponent<Canvas>(); above && above->enabled())
+            c = above;
+    return c;
+}
+
 // The object's path from its scene root, as World::Find reads it.
 std::string PathOf(const GameObject& object) {
     std::string path = object.name();
@@ -409,16 +417,10 @@ void UiSystem::FollowShownPages() {
     if (!cameUp.empty()) {
         // Of the pages that came up, the one drawn on top (its own canvas, or the one it lies in).
         pick = cameUp.back()->firstSelected.Get();
-        const auto rootOf = [](Canvas* c) {
-            for (Transform* t = c->transform().parent(); t; t = t->parent())
-                if (Canvas* above = t->gameObject().GetComponent<Canvas>(); above && above->enabled())
-                    c = above;
-            return c;
-        };
         bool found = false;
         for (auto it = drawnCanvases_.rbegin(); it != drawnCanvases_.rend() && !found; ++it)
             for (auto page = cameUp.rbegin(); page != cameUp.rend() && !found; ++page)
-                if (rootOf(*page) == it->Get()) {
+                if (RootOf(*page) == it->Get()) {
                     pick = (*page)->firstSelected.Get();
                     found = true;
                 }
@@ -581,6 +583,12 @@ Selectable* UiSystem::DefaultSelection() const {
     for (auto it = drawnCanvases_.rbegin(); it != drawnCanvases_.rend(); ++it) {
         const Canvas* canvas = it->Get();
         if (!canvas) continue;
+        // A page with a canvas of its own inside this one names its control first (the latest shown).
+        for (auto page = canvases_.rbegin(); page != canvases_.rend(); ++page) {
+            Canvas* c = page->Get();
+            if (!c || c == canvas || !c->isActiveAndEnabled() || RootOf(c) != canvas) continue;
+            if (Selectable* first = c->firstSelected.Get(); first && first->IsInteractable()) return first;
+        }
         if (Selectable* first = canvas->firstSelected.Get(); first && first->IsInteractable()) return first;
         for (const Navigable& n : navigables_)
             if (n.canvas.Get() == canvas)
