@@ -7,6 +7,7 @@
 #include "engine/services/DataDir.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/UiSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +45,22 @@ std::optional<std::string> UnknownScene(Engine& engine, const std::string& scene
                " lists none";
     return "no scene named '" + scene + "'; the scenes are " + names + " (" +
            engine.ContentDisplayPath("build.json") + "), or give a scene file";
+}
+
+// The keys held now that drive no action: those the game can only read directly. The bound ones are
+// recorded as the actions they drive.
+std::vector<Key> UnboundHeldKeys(const InputSystem& input) {
+    std::vector<Key> keys = input.HeldKeys();
+    if (keys.empty()) return keys;
+    std::erase_if(keys, [&](Key key) {
+        const auto bound = [&](const Element& e) {
+            return e.kind == ElementKind::Key && e.code == static_cast<int>(key);
+        };
+        for (const Binding& b : input.actionMap().bindings())
+            if (bound(b.element) || (b.negative && bound(*b.negative))) return true;
+        return false;
+    });
+    return keys;
 }
 
 } // namespace
@@ -153,8 +170,11 @@ bool RideLoop::Step(double wallSeconds) {
     engine_->Frame(dt);
     trace_->WriteRider();
     trace_->NextFrame();
-    if (!options_.record.empty())
-        recorder_.AddFrame(dt, engine_->Service<InputSystem>().GetPlayer(0).CaptureFrame());
+    if (!options_.record.empty()) {
+        InputSystem& input = engine_->Service<InputSystem>();
+        recorder_.AddFrame(dt, input.GetPlayer(0).CaptureFrame(),
+                           engine_->Service<UiSystem>().stepsThisFrame(), UnboundHeldKeys(input));
+    }
     return true;
 }
 

@@ -96,6 +96,13 @@ bool InputSystem::GetKey(Key key) const { return keys_[static_cast<size_t>(key)]
 bool InputSystem::GetKeyDown(Key key) const { return keys_[static_cast<size_t>(key)].Pressed(inFixedStep()); }
 bool InputSystem::GetKeyUp(Key key) const { return keys_[static_cast<size_t>(key)].Released(inFixedStep()); }
 
+std::vector<Key> InputSystem::HeldKeys() const {
+    std::vector<Key> held;
+    for (size_t code = 1; code < keys_.size(); ++code)
+        if (keys_[code].held) held.push_back(static_cast<Key>(code));
+    return held;
+}
+
 std::vector<Controller> InputSystem::joysticks() const {
     std::vector<Controller> out;
     for (const Pad& pad : pads_)

@@ -102,6 +102,8 @@ public:
     bool GetKey(Key key) const;
     bool GetKeyDown(Key key) const;
     bool GetKeyUp(Key key) const;
+    // The keys held now, in scancode order.
+    std::vector<Key> HeldKeys() const;
 
     // Connected game controllers, in the order they connected.
     int joystickCount() const { return static_cast<int>(pads_.size()); }

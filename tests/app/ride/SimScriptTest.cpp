@@ -38,7 +38,7 @@ TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
                   "ride.json:2: segment 0 field 'ticks': expected a whole number, got 1.5"},
              Case{"{\"segments\": [{\"ticks\": 1},\n{\"ticks\": 1, \"hodl\": []}]}",
                   "ride.json:2: segment 1: unknown key 'hodl' (expected ticks, dt, hold, axes, pressed, "
-                  "released, set, keys, click, navigate, submit, cancel)"},
+                  "released, set, keys, click, navigate, submit, cancel, ui)"},
              Case{"{\"segments\": [\n{\"keys\": [\"P\", \"Shfit\"]}]}",
                   "ride.json:2: segment 0 field 'keys[1]': unknown key 'Shfit'"},
              Case{"{\"segments\": [\n{\"keys\": \"P\"}]}",
