@@ -75,6 +75,18 @@ void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_PushEvent(&e);
 }
 
+void PushPad(Uint32 type, Uint8 which, Sint16 value = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_CONTROLLERAXISMOTION) {
+        e.caxis.axis = which;
+        e.caxis.value = value;
+    } else {
+        e.cbutton.button = which;
+    }
+    SDL_PushEvent(&e);
+}
+
 class WindowEvents : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,6 +170,37 @@ TEST_F(WindowEvents, KeysNavigateToggleFullScreenAndCloseRequestsEndTheGame) {
     SDL_PushEvent(&quit);
     window->PumpEvents(nullptr);
     EXPECT_TRUE(window->closeRequested());
+}
+
+TEST_F(WindowEvents, PadButtonsSubmitAndCancelAndTheLeftStickStepsWithRepeats) {
+    auto window = Open(false);
+    ASSERT_TRUE(window);
+    RecordingSink sink;
+    const auto pump = [&] {
+        sink.calls.clear();
+        window->PumpEvents(&sink);
+        return sink.calls;
+    };
+    using Calls = std::vector<std::string>;
+    PushPad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+    PushPad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(pump(), (Calls{"submit pad 0", "cancel pad 1"}));
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, -26000); // up, past half way
+    EXPECT_EQ(pump(), Calls{"nav 0 1"});
+    EXPECT_EQ(pump(), Calls{}); // held: no repeat before 0.4 s
+    SDL_Delay(450);
+    EXPECT_EQ(pump(), Calls{"nav 0 1"});
+    EXPECT_EQ(pump(), Calls{});
+    SDL_Delay(170);
+    EXPECT_EQ(pump(), Calls{"nav 0 1"}); // then every 0.15 s
+    // Turning to the right is a new direction: a step at once. Back inside half way: nothing.
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_EQ(pump(), Calls{"nav 1 0"});
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 15000);
+    EXPECT_EQ(pump(), Calls{});
+    SDL_Delay(450);
+    EXPECT_EQ(pump(), Calls{});
 }
 
 } // namespace
