@@ -83,7 +83,7 @@ public:
             const auto first = step.begin();
             const std::string key = first.key();
             const Json& value = first.value();
-            FieldReader::Scope inStep(r, key, "");
+            FieldReader::Scope inStep(r, key, "." + key);
             SimUiStep s;
             s.pointer = r.pointer();
             if (key == "click") {
