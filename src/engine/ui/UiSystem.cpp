@@ -407,9 +407,12 @@ void UiSystem::FollowShownPages() {
     }
     shownPages_ = std::move(shown);
 
+    // Lost: the selection was live at the last check and is not now (once, not at every check while
+    // nothing else can be selected).
     Selectable* current = selected();
-    const bool lost = current ? !current->IsInteractable() : hadSelection_;
-    hadSelection_ = current && current->IsInteractable();
+    const bool live = current && current->IsInteractable();
+    const bool lost = hadSelection_ && !live;
+    hadSelection_ = live;
     if (!navigating_ || (!lost && cameUp.empty())) return;
 
     LayoutNow(); // what is drawn now decides the first control
@@ -427,7 +430,7 @@ void UiSystem::FollowShownPages() {
     }
     if (!pick) pick = DefaultSelection();
     if (pick && pick != current) SetSelected(pick);
-    hadSelection_ = selected() != nullptr;
+    hadSelection_ = selected() && selected()->IsInteractable();
 }
 
 void UiSystem::Update() {
@@ -545,11 +548,15 @@ void UiSystem::HandleUp(int id, glm::vec2 p) {
     // button that holds an input while the finger is down must hear the finger lift, whatever happened
     // to it meanwhile); only a destroyed one misses it. A click needs it live and under the pointer.
     if (press) {
+        // A button clicks for a pointer whose down it took while interactable (and is interactable
+        // still): that click is a step for a recorder, unless the button acts on presses too (a held
+        // touch control, recorded through the actions it drives).
+        auto* button = dynamic_cast<Button*>(press);
+        const bool tookDown = button && button->pressedBy_.contains(id);
         AsHandler(press)->OnPointerUp(e);
         if (press == target.handler && press->isActiveAndEnabled()) {
-            if (auto* button = dynamic_cast<Button*>(press); button && button->IsInteractable() &&
-                                                             button->onPointerDown.calls().empty() &&
-                                                             button->onPointerUp.calls().empty())
+            if (tookDown && button->IsInteractable() && button->onPointerDown.calls().empty() &&
+                button->onPointerUp.calls().empty())
                 steps_.push_back({Step::Kind::Click, PathOf(button->gameObject()), 0, 0});
             AsHandler(press)->OnPointerClick(e);
         }
