@@ -63,12 +63,15 @@ struct Window::Impl {
             std::lock_guard lock(self->mutex);
             const float v = std::max(-1.0f, static_cast<float>(event->caxis.value) / 32767.0f);
             (event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? self->stick.x : self->stick.y) = v;
+        } else if (event->type == SDL_CONTROLLERDEVICEREMOVED) {
+            std::lock_guard lock(self->mutex);
+            self->stick = glm::vec2(0.0f); // a pad unplugged while its stick is pushed stops stepping
         }
         return 0;
     }
 
     // The stick as menu steps: a step when it passes kStickStep towards a direction, repeated while it
-    // stays there, first after kStickFirstRepeat and then every kStickRepeat seconds.
+    // stays there, first after kStickFirstRepeatMs and then every kStickRepeatMs.
     glm::ivec2 stickDirection{0, 0};
     Uint64 nextRepeatMs = 0;
     glm::ivec2 StickStep(glm::vec2 at, Uint64 nowMs) {
