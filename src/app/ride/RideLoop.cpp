@@ -1,5 +1,6 @@
 #include "app/ride/RideLoop.h"
 
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/Engine.h"
@@ -172,8 +173,21 @@ bool RideLoop::Step(double wallSeconds) {
     trace_->NextFrame();
     if (!options_.record.empty()) {
         InputSystem& input = engine_->Service<InputSystem>();
-        recorder_.AddFrame(dt, input.GetPlayer(0).CaptureFrame(),
-                           engine_->Service<UiSystem>().stepsThisFrame(), UnboundHeldKeys(input));
+        const std::vector<UiSystem::Step>& steps = engine_->Service<UiSystem>().stepsThisFrame();
+        // A click names its button by path; where a namesake comes first the replay would click that
+        // one. Said once on the console (not in the trace, which the replay must match).
+        for (const UiSystem::Step& step : steps)
+            if (step.kind == UiSystem::Step::Kind::Click && !warnedAmbiguousClick_)
+                if (GameObject* clicked = step.object.Get();
+                    clicked && engine_->world().Find(step.path) != clicked) {
+                    std::fprintf(
+                        stderr,
+                        "recording: frame %lld: '%s' names more than one object; the replay will click "
+                        "the first of them\n",
+                        frame() - 1, step.path.c_str()); // the frame just run
+                    warnedAmbiguousClick_ = true;
+                }
+        recorder_.AddFrame(dt, input.GetPlayer(0).CaptureFrame(), steps, UnboundHeldKeys(input));
     }
     return true;
 }

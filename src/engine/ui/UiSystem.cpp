@@ -451,17 +451,17 @@ void UiSystem::Handle(const Queued& e) {
     case Kind::Up: HandleUp(e.pointer, e.position); break;
     case Kind::Navigate:
         navigating_ = true;
-        steps_.push_back({Step::Kind::Navigate, {}, e.dx, e.dy});
+        steps_.push_back({Step::Kind::Navigate, {}, e.dx, e.dy, {}});
         HandleNavigate(e.dx, e.dy);
         break;
     case Kind::Submit:
         navigating_ = true;
-        steps_.push_back({Step::Kind::Submit, {}, 0, 0});
+        steps_.push_back({Step::Kind::Submit, {}, 0, 0, {}});
         HandleSubmit(e.source);
         break;
     case Kind::Cancel:
         navigating_ = true;
-        steps_.push_back({Step::Kind::Cancel, {}, 0, 0});
+        steps_.push_back({Step::Kind::Cancel, {}, 0, 0, {}});
         HandleCancel(e.source);
         break;
     }
@@ -557,7 +557,8 @@ void UiSystem::HandleUp(int id, glm::vec2 p) {
         if (press == target.handler && press->isActiveAndEnabled()) {
             if (tookDown && button->IsInteractable() && button->onPointerDown.calls().empty() &&
                 button->onPointerUp.calls().empty())
-                steps_.push_back({Step::Kind::Click, PathOf(button->gameObject()), 0, 0});
+                steps_.push_back(
+                    {Step::Kind::Click, PathOf(button->gameObject()), 0, 0, &button->gameObject()});
             AsHandler(press)->OnPointerClick(e);
         }
     }

@@ -59,6 +59,7 @@
 namespace kt {
 
 class Canvas;
+class GameObject;
 class Graphic;
 class Selectable;
 class Component;
@@ -95,8 +96,9 @@ public:
     struct Step {
         enum class Kind { Click, Navigate, Submit, Cancel };
         Kind kind = Kind::Click;
-        std::string path;   // Click
-        int dx = 0, dy = 0; // Navigate
+        std::string path;       // Click
+        int dx = 0, dy = 0;     // Navigate
+        Ref<GameObject> object; // Click: the button's object (a path may name a namesake first)
     };
     const std::vector<Step>& stepsThisFrame() const { return steps_; }
 
