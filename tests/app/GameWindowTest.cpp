@@ -142,6 +142,42 @@ TEST_F(GameWindow, RideWithKeysAndPadIsRecordedAndReplaysAsTheSameRide) {
     EXPECT_EQ(liveRider, replayRider);
 }
 
+TEST_F(GameWindow, APadPressAppliesOnceInAMenuAndTheRunReplaysAsPlayed) {
+    // The halfpipe with a menu over it whose one button hides the menu. The pad's d-pad selects the
+    // button, south clicks it (the press is the menu's: the rider stays), south again with nothing to
+    // click drops the rider in.
+    Json scene = Json::parse(ReadFile(kContent + "/scenes/halfpipe.json"));
+    scene["objects"].push_back(Json::parse(R"({"name": "Menu",
+        "components": [{"type": "Canvas", "fields": {"sortingOrder": 5, "firstSelected": "Menu/Go"}},
+                       {"type": "ActiveToggle"}],
+        "children": [{"name": "Go", "components": [
+          {"type": "RectTransform", "fields": {"sizeDelta": [300, 90]}}, {"type": "UiImage"},
+          {"type": "Button", "fields": {"onClick": [
+            {"target": "Menu", "component": "ActiveToggle", "operation": "Hide"}]}}]}]})"));
+    const std::string menu = Write("menu.json", scene.dump());
+    const std::string pad = Write("pad.json", R"({"events": [
+        {"frame": 30, "button": "dpdown", "down": true}, {"frame": 32, "button": "dpdown", "down": false},
+        {"frame": 40, "button": "a", "down": true}, {"frame": 44, "button": "a", "down": false},
+        {"frame": 60, "button": "a", "down": true}, {"frame": 64, "button": "a", "down": false}]})");
+    Process game({kBinary, "--scene", menu, "--frames", "90", "--data-dir", Path("data"), "--record",
+                  Path("ride.json"), "--trace", Path("live.jsonl"), "--virtual-pad-script", pad,
+                  "--uncapped"},
+                 Env(), Path("game-output.txt"));
+    ASSERT_TRUE(game.started());
+    ASSERT_EQ(game.Wait(), 0) << ReadFile(Path("game-output.txt"));
+
+    const std::string live = ReadFile(Path("live.jsonl"));
+    EXPECT_NE(live.find(R"({"frame":60,"kind":"event","name":"OnStateChange","args":["PreDrop",)"),
+              std::string::npos)
+        << "the rider did not drop in at the second press only";
+    const std::string recording = ReadFile(Path("ride.json"));
+    for (const char* step : {R"("navigate":"down")", R"("submit":true)"})
+        EXPECT_NE(recording.find(step), std::string::npos) << step << " is not recorded:\n" << recording;
+
+    ASSERT_EQ(Sim(menu, Path("ride.json"), Path("replay.jsonl")), 0) << ReadFile(Path("sim-output.txt"));
+    EXPECT_EQ(RiderLines(live), RiderLines(ReadFile(Path("replay.jsonl"))));
+}
+
 TEST_F(GameWindow, ScriptedDropInScreenshotsAreDrawnAndShowMotion) {
     ASSERT_EQ(RunProgram({kBinary, "--scene", "halfpipe", "--input", kContent + "/scripts/halfpipe_demo.json",
                           "--uncapped", "--frames", "150", "--screenshot-at", "30:" + Path("early.png"),

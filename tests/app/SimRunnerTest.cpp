@@ -156,7 +156,10 @@ TEST_F(SimRunner, RideEndsWhenTheGameQuits) {
     const std::string scene = Write("quit.json", R"({"objects": [{"name": "Quitter",
         "components": [{"type": "QuitsAfterUpdates", "fields": {"quitAfter": 5}}]}]})");
     const std::string trace = (dir / "t.jsonl").string();
+    testing::internal::CaptureStdout();
     ASSERT_EQ(Run(kData + "/sim/ride.json", trace, scene), 0); // a 74-frame script
+    // The summary closes the run as at the script's end, counting the frames that ran.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("frames 5, ", 0), 0u);
     std::vector<std::string> said;
     std::istringstream lines(Read(trace));
     for (std::string line; std::getline(lines, line);)

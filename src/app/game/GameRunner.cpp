@@ -253,8 +253,9 @@ public:
     //   1. the window's events: close requests, resizes (the renderer's drawable size), full screen,
     //      pointer and navigation input to the interface's seam. Keys, buttons and pads were copied
     //      for the input layer as SDL queued them; it reads them in step 3.
+    //      (The test pad's events for the frame are set just before, so that this pump queues them.)
     //   2. the frame's time: the real time since the previous frame began (the first frame: one period of
-    //      targetFrameRate), which a script's dt replaces; the test pad's events for this frame
+    //      targetFrameRate), which a script's dt replaces
     //   3. the ride's step: the script's frame, Engine::Frame (devices, fixed steps, updates, late
     //      updates, draw submission), the trace line, the recording of the frame's input
     //   4. screenshots (the back buffer)
@@ -270,6 +271,9 @@ public:
         Clock::time_point previousStart = Clock::now();
         pacer_.Start();
         while (ride.Continues()) {
+            // The test pad's events for this frame first, so that the window's pump below queues them
+            // and the interface and the input layer both see them in this frame.
+            if (pad) padScript->Apply(ride.frame(), *pad);
             window_.PumpEvents(pointers);
             if (window_.closeRequested()) break;
             // The settings' full-screen request, when it changes (F11 still switches on its own).
@@ -285,7 +289,6 @@ public:
             const double wall =
                 frame == 0 ? (period > 0.0 ? period : 1.0 / 60.0) : Seconds(start - previousStart);
             previousStart = start;
-            if (pad) padScript->Apply(frame, *pad);
 
             if (!ride.Step(wall)) break;
             const Clock::time_point framed = Clock::now();
@@ -407,7 +410,10 @@ int RunGame(const GameOptions& options) {
     std::optional<UiPointerAdapter> uiPointers;
     std::unique_ptr<VirtualPad> pad; // destroyed before the engine's input layer closes SDL's pads
     if (!scripted) {
-        (void)engine.Service<InputSystem>().StartSdlDevices(); // a failure is logged; the game still runs
+        // The window pumps SDL's events at each frame's start: the input layer takes what that pump
+        // queued, so a Submit and the key behind it reach the same frame. A failure is logged; the game
+        // still runs.
+        (void)engine.Service<InputSystem>().StartSdlDevices(/*pumpEvents=*/false);
         uiPointers.emplace(engine.Service<UiSystem>());
         engine.Service<Platform>().pointerSink = &*uiPointers;
     }

@@ -16,8 +16,8 @@ public:
     void PointerMove(int id, glm::vec2 at) override { ui_.PointerMove(UiId(id), at); }
     void PointerUp(int id, glm::vec2 at) override { ui_.PointerUp(UiId(id), at); }
     void Navigate(int dx, int dy) override { ui_.Navigate(dx, dy); }
-    void Submit() override { ui_.Submit(); }
-    void Cancel() override { ui_.Cancel(); }
+    void Submit(PressSource source) override { ui_.Submit(source); }
+    void Cancel(PressSource source) override { ui_.Cancel(source); }
 
 private:
     static int UiId(int windowId) { return windowId == kMousePointerId ? 0 : windowId + 1; }

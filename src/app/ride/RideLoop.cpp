@@ -1,5 +1,6 @@
 #include "app/ride/RideLoop.h"
 
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/Engine.h"
@@ -9,6 +10,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 #include "game/flow/StoredSettings.h"
+#include "engine/ui/UiSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +57,22 @@ std::optional<std::string> UnknownScene(Engine& engine, const std::string& scene
                " lists none";
     return "no scene named '" + scene + "'; the scenes are " + names + " (" +
            engine.ContentDisplayPath("build.json") + "), or give a scene file";
+}
+
+// The keys held now that drive no action: those the game can only read directly. The bound ones are
+// recorded as the actions they drive.
+std::vector<Key> UnboundHeldKeys(const InputSystem& input) {
+    std::vector<Key> keys = input.HeldKeys();
+    if (keys.empty()) return keys;
+    std::erase_if(keys, [&](Key key) {
+        const auto bound = [&](const Element& e) {
+            return e.kind == ElementKind::Key && e.code == static_cast<int>(key);
+        };
+        for (const Binding& b : input.actionMap().bindings())
+            if (bound(b.element) || (b.negative && bound(*b.negative))) return true;
+        return false;
+    });
+    return keys;
 }
 
 } // namespace
@@ -165,8 +183,24 @@ bool RideLoop::Step(double wallSeconds) {
     engine_->Frame(dt);
     trace_->WriteRider();
     trace_->NextFrame();
-    if (!options_.record.empty())
-        recorder_.AddFrame(dt, engine_->Service<InputSystem>().GetPlayer(0).CaptureFrame());
+    if (!options_.record.empty()) {
+        InputSystem& input = engine_->Service<InputSystem>();
+        const std::vector<UiSystem::Step>& steps = engine_->Service<UiSystem>().stepsThisFrame();
+        // A click names its button by path; where a namesake comes first the replay would click that
+        // one. Said once on the console (not in the trace, which the replay must match).
+        for (const UiSystem::Step& step : steps)
+            if (step.kind == UiSystem::Step::Kind::Click && !warnedAmbiguousClick_)
+                if (GameObject* clicked = step.object.Get();
+                    clicked && engine_->world().Find(step.path) != clicked) {
+                    std::fprintf(
+                        stderr,
+                        "recording: frame %lld: '%s' names more than one object; the replay will click "
+                        "the first of them\n",
+                        frame() - 1, step.path.c_str()); // the frame just run
+                    warnedAmbiguousClick_ = true;
+                }
+        recorder_.AddFrame(dt, input.GetPlayer(0).CaptureFrame(), steps, UnboundHeldKeys(input));
+    }
     return true;
 }
 

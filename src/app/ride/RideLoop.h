@@ -100,6 +100,7 @@ private:
     std::optional<ScriptPlayer> player_;
     RideRecorder recorder_;
     double lastDt_ = 0.0;
+    bool warnedAmbiguousClick_ = false;
     // Made after the engine, so removed before it: the teardown of the scene is not part of the ride.
     std::optional<ScopedLogSink> problems_, traceSink_;
 };

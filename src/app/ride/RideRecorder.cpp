@@ -26,18 +26,59 @@ void RideRecorder::ReadSettings(const SettingsStore& settings) {
     }
 }
 
-void RideRecorder::AddFrame(double dt, const FrameInput& frame) {
+void RideRecorder::AddFrame(double dt, const FrameInput& frame, const std::vector<UiSystem::Step>& steps,
+                            const std::vector<Key>& keys) {
     ++frames_;
     const bool edges = !frame.pressedAndReleased.empty() || !frame.releasedAndPressed.empty();
-    if (!segments_.empty() && !edges) {
+    if (!segments_.empty() && !edges && steps.empty()) {
         Segment& last = segments_.back();
-        if (last.dt == dt && last.input.held == frame.held && last.input.axes == frame.axes) {
+        if (last.dt == dt && last.input.held == frame.held && last.input.axes == frame.axes &&
+            last.keys == keys) {
             ++last.ticks;
             return;
         }
     }
-    segments_.push_back(Segment{1, dt, frame});
+    segments_.push_back(Segment{1, dt, frame, steps, keys});
 }
+
+namespace {
+
+// The window's steps always have a direction.
+const char* DirectionName(int dx, int dy) {
+    if (dx < 0) return "left";
+    if (dx > 0) return "right";
+    return dy > 0 ? "up" : "down";
+}
+
+// The interface steps as the script's fields: single fields where the steps are at most one of each in
+// their order of play (click, navigate, submit, cancel), else a "ui" list.
+void WriteSteps(const std::vector<UiSystem::Step>& steps, Json& j) {
+    using Kind = UiSystem::Step::Kind;
+    bool single = true;
+    int last = -1;
+    for (const UiSystem::Step& step : steps) {
+        const int order = static_cast<int>(step.kind);
+        single = single && order > last;
+        last = order;
+    }
+    Json list = Json::array();
+    for (const UiSystem::Step& step : steps) {
+        Json one;
+        switch (step.kind) {
+        case Kind::Click: one["click"] = step.path; break;
+        case Kind::Navigate: one["navigate"] = DirectionName(step.dx, step.dy); break;
+        case Kind::Submit: one["submit"] = true; break;
+        case Kind::Cancel: one["cancel"] = true; break;
+        }
+        if (single)
+            j.update(one);
+        else
+            list.push_back(one);
+    }
+    if (!single) j["ui"] = list;
+}
+
+} // namespace
 
 std::string RideRecorder::ToText() const {
     std::string text = "{\"settings\": " + settings_.dump() + ",\n \"segments\": [";
@@ -61,6 +102,13 @@ std::string RideRecorder::ToText() const {
             j["pressed"] = both;
             j["released"] = both;
         }
+        if (!s.keys.empty()) {
+            Json keys = Json::array();
+            for (Key key : s.keys)
+                keys.push_back(std::string(KeyName(key)));
+            j["keys"] = keys;
+        }
+        WriteSteps(s.steps, j);
         text += (i ? ",\n  " : "\n  ") + j.dump();
     }
     text += "\n ]}\n";

@@ -87,10 +87,10 @@ Component* HandlerAt(const UiSystem& ui, glm::vec2 p, Graphic** hit) {
     return nullptr;
 }
 
-// Queues a click on the control at the segment's object path, or says why it would not reach it.
-Status QueueClick(const SimSegment& segment, const JsonSource& source) {
-    const std::string where = source.Where(segment.clickPointer) + ": click on '" + segment.click + "'";
-    GameObject* object = Engine::Current().world().Find(segment.click);
+// Queues a click on the control at an object path, or says why it would not reach it.
+Status QueueClick(const std::string& path, const std::string& pointer, const JsonSource& source) {
+    const std::string where = source.Where(pointer) + ": click on '" + path + "'";
+    GameObject* object = Engine::Current().world().Find(path);
     if (!object) return LoadError{where + ": no such object in the scene"};
     auto* rect = object->GetComponent<RectTransform>();
     if (!rect) return LoadError{where + ": the object is not an interface element"};
@@ -166,13 +166,29 @@ Result<double> ScriptPlayer::Next(ScriptedDevice& device) {
         for (const SimFieldSet& set : segment.set)
             if (Status s = ApplyFieldSet(set, script_.source); !s) return s.error();
         if (!segment.click.empty())
-            if (Status s = QueueClick(segment, script_.source); !s) return s.error();
+            if (Status s = QueueClick(segment.click, segment.clickPointer, script_.source); !s)
+                return s.error();
+        // Submit and Cancel as pressed on the keyboard: a press the interface uses does not reach the
+        // actions bound to Return or Escape.
         if (segment.navigateX != 0 || segment.navigateY != 0 || segment.submit || segment.cancel) {
             UiSystem& ui = Engine::Current().Service<UiSystem>();
             if (segment.navigateX != 0 || segment.navigateY != 0)
                 ui.Navigate(segment.navigateX, segment.navigateY);
-            if (segment.submit) ui.Submit();
-            if (segment.cancel) ui.Cancel();
+            if (segment.submit) ui.Submit(PressSource::OfKey(Key::Return));
+            if (segment.cancel) ui.Cancel(PressSource::OfKey(Key::Escape));
+        }
+        for (const SimUiStep& step : segment.ui) {
+            UiSystem& ui = Engine::Current().Service<UiSystem>();
+            switch (step.kind) {
+            case SimUiStep::Kind::Click:
+                // The layout a click is checked against is this frame's start; a step before it in the
+                // same frame has not acted yet, so a control it would show cannot be clicked here.
+                if (Status s = QueueClick(step.click, step.pointer, script_.source); !s) return s.error();
+                break;
+            case SimUiStep::Kind::Navigate: ui.Navigate(step.dx, step.dy); break;
+            case SimUiStep::Kind::Submit: ui.Submit(PressSource::OfKey(Key::Return)); break;
+            case SimUiStep::Kind::Cancel: ui.Cancel(PressSource::OfKey(Key::Escape)); break;
+            }
         }
     }
     HoldKeys(segment.keys);

@@ -6,13 +6,17 @@
 // which devices the game has (touch input; a game controller as the script's device). Then, before each
 // engine frame, Next applies the frame's segment's field sets (at the segment's first frame), sets the
 // scripted device's frame, presses and releases keyboard keys so that the segment's keys are held, queues
-// the segment's interface step (at its first frame) and gives the frame time to pass to Engine::Frame.
-// Segments of 0 ticks are skipped whole, their field sets and interface steps too.
+// the segment's interface steps (at its first frame: the single ones, then its "ui" list) and gives
+// the frame time to pass to Engine::Frame. Segments of 0 ticks are skipped whole, their field sets and
+// interface steps too. A submit and a cancel count as pressed with Return and Escape, so a press the
+// interface uses does not reach the actions bound to those keys (InputSystem::ClaimPress).
 //
 // A click goes through the interface's pointer path (the mouse, down and up at once at the control's
 // drawn centre), so hit testing, covering pages and `interactable` apply as for a player's click. Before
 // queueing it the interface is laid out and hit tested at that point: a click that would not reach the
 // control (no such object, not drawn, covered, not interactable) is an error naming the script's line.
+// Steps of one frame are checked against the layout at the frame's start: a click in a "ui" list after
+// a step that shows its control's page cannot reach it yet.
 #pragma once
 
 #include "app/ride/SimScript.h"

@@ -56,9 +56,57 @@ public:
         return true;
     }
 
+    bool Direction(const Json& value, int& dx, int& dy) {
+        std::string direction;
+        if (!r.String(value, direction)) return false;
+        if (direction == "up")
+            dy = 1;
+        else if (direction == "down")
+            dy = -1;
+        else if (direction == "left")
+            dx = -1;
+        else if (direction == "right")
+            dx = 1;
+        else
+            return r.Fail("expected up, down, left or right, got \"" + direction + "\"");
+        return true;
+    }
+
+    // [{"click": PATH} | {"navigate": DIRECTION} | {"submit": true} | {"cancel": true}, ...]
+    bool UiSteps(const Json& list, std::vector<SimUiStep>& out) {
+        if (!r.List(list)) return false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            FieldReader::Scope at(r, std::to_string(i), "[" + std::to_string(i) + "]");
+            const Json& step = list[i];
+            if (!r.Object(step, {"click", "navigate", "submit", "cancel"})) return false;
+            if (step.size() != 1) return r.Fail("expected one of click, navigate, submit or cancel");
+            const auto first = step.begin();
+            const std::string key = first.key();
+            const Json& value = first.value();
+            FieldReader::Scope inStep(r, key, "." + key);
+            SimUiStep s;
+            s.pointer = r.pointer();
+            if (key == "click") {
+                s.kind = SimUiStep::Kind::Click;
+                if (!r.String(value, s.click)) return false;
+                if (s.click.empty()) return r.Fail("expected an object path, got \"\"");
+            } else if (key == "navigate") {
+                s.kind = SimUiStep::Kind::Navigate;
+                if (!Direction(value, s.dx, s.dy)) return false;
+            } else {
+                s.kind = key == "submit" ? SimUiStep::Kind::Submit : SimUiStep::Kind::Cancel;
+                bool on = false;
+                if (!r.Bool(value, on)) return false;
+                if (!on) continue; // false: no step
+            }
+            out.push_back(std::move(s));
+        }
+        return true;
+    }
+
     bool Segment(const Json& s, SimSegment& segment) {
         if (!r.Object(s, {"ticks", "dt", "hold", "axes", "pressed", "released", "set", "keys", "click",
-                          "navigate", "submit", "cancel"}))
+                          "navigate", "submit", "cancel", "ui"}))
             return false;
         for (const auto& [key, value] : s.items()) {
             FieldReader::Scope at(r, key, "");
@@ -81,18 +129,9 @@ public:
                 if (ok && segment.click.empty()) return r.Fail("expected an object path, got \"\"");
                 segment.clickPointer = r.pointer();
             } else if (key == "navigate") {
-                std::string direction;
-                if (!r.String(value, direction)) return false;
-                if (direction == "up")
-                    segment.navigateY = 1;
-                else if (direction == "down")
-                    segment.navigateY = -1;
-                else if (direction == "left")
-                    segment.navigateX = -1;
-                else if (direction == "right")
-                    segment.navigateX = 1;
-                else
-                    return r.Fail("expected up, down, left or right, got \"" + direction + "\"");
+                ok = Direction(value, segment.navigateX, segment.navigateY);
+            } else if (key == "ui") {
+                ok = UiSteps(value, segment.ui);
             } else if (key == "submit") {
                 ok = r.Bool(value, segment.submit);
             } else if (key == "cancel") {

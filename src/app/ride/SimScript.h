@@ -11,7 +11,12 @@
 //                    "set": {"Rider/PlayerMainController.pumpMaxSpeed": 15}},
 //                   {"ticks": 30, "click": "Canvas/Btn_MenuPlay"},
 //                   {"ticks": 5, "navigate": "down"}, {"ticks": 5, "submit": true},
-//                   {"ticks": 5, "cancel": true}, {"ticks": 3, "keys": ["P", "R"]}]}
+//                   {"ticks": 5, "cancel": true}, {"ticks": 3, "keys": ["P", "R"]},
+//                   {"ticks": 1, "ui": [{"submit": true}, {"navigate": "down"}, {"navigate": "down"}]}]}
+//
+// A segment's single interface fields act in the order click, navigate, submit, cancel; "ui" lists
+// steps of any number and order, acted after those (a recording writes it for a frame whose steps do
+// not fit the single fields).
 #pragma once
 
 #include "engine/core/Result.h"
@@ -36,6 +41,15 @@ struct SimFieldSet {
     std::string pointer;    // where the value stands in the script
 };
 
+// One interface step of a "ui" list.
+struct SimUiStep {
+    enum class Kind { Click, Navigate, Submit, Cancel };
+    Kind kind = Kind::Submit;
+    std::string click;   // Click: the object path
+    std::string pointer; // where the step stands in the script
+    int dx = 0, dy = 0;  // Navigate
+};
+
 struct SimSegment {
     int ticks = 0;
     double dt = 0.02;
@@ -55,6 +69,7 @@ struct SimSegment {
     int navigateX = 0, navigateY = 0;
     bool submit = false;
     bool cancel = false;
+    std::vector<SimUiStep> ui; // after the single fields above, in order
 };
 
 struct SimScript {

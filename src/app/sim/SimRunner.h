@@ -6,9 +6,10 @@
 // window's (RideLoop.h). The trace is JSON Lines in the order things happened, each line with its
 // "frame": the latest rider's events and every OnNewController ("event"), every debug-log line ("log"),
 // and after each frame the latest rider's state ("rider"). The same script gives the same trace, byte for
-// byte. Warnings and errors of the engine and the loaders go to standard error as well. A one-line
-// summary ends the run. Exit codes: 0 done; 2 a bad script, a scene or content file that does not load;
-// 1 an output that cannot be written.
+// byte. Warnings and errors of the engine and the loaders go to standard error as well. The ride ends at
+// the script's end or when the game quits (Engine::Quit); either way a one-line summary ends the run. Exit
+// codes: 0 done; 2 a bad script, a scene or content file that does not load; 1 an output that cannot be
+// written.
 #pragma once
 
 #include <string>

@@ -81,6 +81,18 @@ struct Controller {
 
 std::string_view ControllerTypeName(ControllerType type); // "Keyboard", "Mouse", "Joystick", "Custom"
 
+// The key or pad button that made a press the interface may take for itself (its Submit and Cancel),
+// so that the input layer can keep that press from the actions bound to it (InputSystem::ClaimPress).
+struct PressSource {
+    enum class Kind : uint8_t { None, Key, PadButton };
+    Kind kind = Kind::None;
+    int code = 0; // a Key or a PadButton
+
+    static PressSource OfKey(Key key) { return {Kind::Key, static_cast<int>(key)}; }
+    static PressSource OfPadButton(PadButton button) { return {Kind::PadButton, static_cast<int>(button)}; }
+    bool operator==(const PressSource&) const = default;
+};
+
 struct KeyInfo {
     Key key;
     std::string_view name;

@@ -96,6 +96,13 @@ bool InputSystem::GetKey(Key key) const { return keys_[static_cast<size_t>(key)]
 bool InputSystem::GetKeyDown(Key key) const { return keys_[static_cast<size_t>(key)].Pressed(inFixedStep()); }
 bool InputSystem::GetKeyUp(Key key) const { return keys_[static_cast<size_t>(key)].Released(inFixedStep()); }
 
+std::vector<Key> InputSystem::HeldKeys() const {
+    std::vector<Key> held;
+    for (size_t code = 1; code < keys_.size(); ++code)
+        if (keys_[code].held) held.push_back(static_cast<Key>(code));
+    return held;
+}
+
 std::vector<Controller> InputSystem::joysticks() const {
     std::vector<Controller> out;
     for (const Pad& pad : pads_)
@@ -158,15 +165,40 @@ void InputSystem::InjectPadAxis(int padId, PadAxis axis, float value) {
     Queue(std::move(e));
 }
 
-Status InputSystem::StartSdlDevices() {
+Status InputSystem::StartSdlDevices(bool pumpEvents) {
     if (sdl_) return Success();
-    auto started = SdlDevices::Start(*this);
+    auto started = SdlDevices::Start(*this, pumpEvents);
     if (!started) {
         Log::Error(started.error().message);
         return started.error();
     }
     sdl_ = std::move(started).value();
     return Success();
+}
+
+// ---- Presses taken by the interface -----------------------------------------------------------------
+
+void InputSystem::ClaimPress(PressSource source) {
+    if (source.kind == PressSource::Kind::None || IsClaimed(source)) return;
+    claims_.push_back(source);
+}
+
+bool InputSystem::IsClaimed(PressSource source) const {
+    return !claims_.empty() && std::find(claims_.begin(), claims_.end(), source) != claims_.end();
+}
+
+void InputSystem::EndReleasedClaims() {
+    if (claims_.empty()) return;
+    const size_t before = claims_.size();
+    std::erase_if(claims_, [&](const PressSource& claim) {
+        if (claim.kind == PressSource::Kind::Key)
+            return claim.code <= 0 || claim.code >= kScancodeCount ||
+                   !keys_[static_cast<size_t>(claim.code)].held;
+        if (claim.code < 0 || claim.code >= kPadButtonCount) return true;
+        return std::none_of(pads_.begin(), pads_.end(),
+                            [&](const Pad& pad) { return pad.buttons[static_cast<size_t>(claim.code)]; });
+    });
+    if (claims_.size() != before) Evaluate();
 }
 
 // ---- The frame ---------------------------------------------------------------------------------------
@@ -185,6 +217,7 @@ void InputSystem::BeginFrame() {
         Apply(e);
         Evaluate();
     }
+    EndReleasedClaims();
     ApplyScript();
     Evaluate();
 
@@ -225,6 +258,8 @@ void InputSystem::Apply(const DeviceEvent& e) {
         if (e.code <= 0 || e.code >= kScancodeCount) return;
         keys_[static_cast<size_t>(e.code)].Set(down);
         if (down) NoteActivity(ControllerType::Keyboard, 0, "Keyboard");
+        // Its release ends a claim on it (others wait: their presses may come later in this frame).
+        if (!down) std::erase(claims_, PressSource::OfKey(static_cast<Key>(e.code)));
         return;
     case DeviceEvent::Kind::MouseButton:
         if (e.code <= 0 || e.code >= kMouseButtonCount) return;
@@ -256,6 +291,9 @@ void InputSystem::Apply(const DeviceEvent& e) {
         if (Pad* pad = findPad(); pad && e.code >= 0 && e.code < kPadButtonCount) {
             pad->buttons[static_cast<size_t>(e.code)] = down;
             if (down) NoteActivity(ControllerType::Joystick, pad->id, pad->name);
+            if (!down && std::none_of(pads_.begin(), pads_.end(),
+                                      [&](const Pad& p) { return p.buttons[static_cast<size_t>(e.code)]; }))
+                std::erase(claims_, PressSource::OfPadButton(static_cast<PadButton>(e.code)));
         }
         return;
     case DeviceEvent::Kind::PadAxis:
@@ -344,9 +382,11 @@ void InputSystem::ApplyScript() {
 float InputSystem::ElementValue(const Element& element) const {
     const size_t code = static_cast<size_t>(element.code);
     switch (element.kind) {
-    case ElementKind::Key: return keys_[code].held ? 1.0f : 0.0f;
+    case ElementKind::Key:
+        return keys_[code].held && !IsClaimed(PressSource::OfKey(static_cast<Key>(code))) ? 1.0f : 0.0f;
     case ElementKind::MouseButton: return mouse_[code] ? 1.0f : 0.0f;
     case ElementKind::PadButton:
+        if (IsClaimed(PressSource::OfPadButton(static_cast<PadButton>(code)))) return 0.0f;
         for (const Pad& pad : pads_)
             if (pad.buttons[code]) return 1.0f;
         return 0.0f;

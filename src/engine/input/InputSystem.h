@@ -31,6 +31,16 @@
 //              |r| <= |s|:       s moves towards r by gravity * dt
 // "moves towards x by d" stops at x; a rate of 0 reaches x at once. Everything the layer reads is the
 // engine's time, so the same inputs and frame times give the same values, bit for bit.
+//
+// Presses the interface takes. Return and the pad's south button are also the interface's Submit,
+// Escape and the pad's east button its Cancel. When the interface uses such a press (Submit clicked a
+// control, Cancel had a handler) it calls ClaimPress with the key or button that made it, during its
+// own BeginFrame, which runs before this one: from then until that key or button is released, the
+// bindings to it read as released, so no action bound to it ("Menu Apply", "Drop In", "Back To Menu")
+// goes down for that press, and one already held goes up. Other bindings of the same actions still
+// count. A claim whose key or button is not held once this frame's device changes are applied ends
+// there (a scripted Submit, or a press already released within the frame). Scripted actions and the
+// keyboard read directly (GetKey) are never claimed.
 #pragma once
 
 #include "engine/core/EngineContext.h"
@@ -92,6 +102,8 @@ public:
     bool GetKey(Key key) const;
     bool GetKeyDown(Key key) const;
     bool GetKeyUp(Key key) const;
+    // The keys held now, in scancode order.
+    std::vector<Key> HeldKeys() const;
 
     // Connected game controllers, in the order they connected.
     int joystickCount() const { return static_cast<int>(pads_.size()); }
@@ -110,9 +122,16 @@ public:
     void InjectPadButton(int padId, PadButton button, bool down);
     void InjectPadAxis(int padId, PadAxis axis, float value); // -1..1 (triggers 0..1)
 
+    // ---- Presses taken by the interface (see above) ----------------------------------------------------
+    void ClaimPress(PressSource source);
+    bool IsClaimed(PressSource source) const;
+
     // ---- The SDL back end ------------------------------------------------------------------------------
-    // Starts reading real devices through SDL. Idempotent; an error is also logged.
-    Status StartSdlDevices();
+    // Starts reading real devices through SDL. Idempotent; an error is also logged. `pumpEvents` false:
+    // the window pumps SDL's events at the start of each frame, before the engine's frame, so the input
+    // layer takes what that pump queued and pumps no more itself; the window's Submit or Cancel and the
+    // key or button behind it then always reach the same frame (see ClaimPress).
+    Status StartSdlDevices(bool pumpEvents = true);
     bool sdlDevicesStarted() const { return sdl_ != nullptr; }
 
 private:
@@ -152,6 +171,8 @@ private:
     float ElementValue(const Element& element) const;
     void NoteActivity(ControllerType type, int id, const std::string& name);
     void UpdateVibration(bool changed);
+    // Ends the claims on keys and pad buttons no longer held.
+    void EndReleasedClaims();
     bool inFixedStep() const { return engine_.time().inFixedTimeStep; }
     double realTime() const { return engine_.time().unscaledTime; }
     // Logs `message` the first time this `key` is reported.
@@ -171,6 +192,7 @@ private:
     std::vector<bool> scriptHeld_; // by action index, resolved from scripted_.current()
     std::vector<float> scriptAxis_;
     std::vector<DeviceEvent> queue_;
+    std::vector<PressSource> claims_; // a handful at most
     std::set<std::string, std::less<>> reported_;
     std::unique_ptr<SdlDevices> sdl_;
 };

@@ -25,6 +25,7 @@ struct SdlDevices::State {
     explicit State(InputSystem& in) : input(in) {}
 
     InputSystem& input;
+    bool pumpEvents = true;
     // Filled by the event watch, which SDL may call from the thread that queues an event.
     std::mutex mutex;
     std::vector<SDL_Event> watched;
@@ -100,10 +101,11 @@ struct SdlDevices::State {
     }
 };
 
-Result<std::unique_ptr<SdlDevices>> SdlDevices::Start(InputSystem& input) {
+Result<std::unique_ptr<SdlDevices>> SdlDevices::Start(InputSystem& input, bool pumpEvents) {
     if (SDL_InitSubSystem(kSubsystems) != 0)
         return LoadError{std::string("input: SDL game controllers did not start: ") + SDL_GetError()};
     auto state = std::make_unique<State>(input);
+    state->pumpEvents = pumpEvents;
     SDL_AddEventWatch(&State::Watch, state.get());
     // Pads already connected were announced before the watch existed.
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
@@ -121,7 +123,7 @@ SdlDevices::~SdlDevices() {
 }
 
 void SdlDevices::Poll() {
-    SDL_PumpEvents();
+    if (state_->pumpEvents) SDL_PumpEvents();
     SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
     std::vector<SDL_Event> events;
     {

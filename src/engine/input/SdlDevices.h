@@ -19,12 +19,15 @@ class InputSystem;
 
 class SdlDevices {
 public:
-    static Result<std::unique_ptr<SdlDevices>> Start(InputSystem& input);
+    // `pumpEvents` false: the window pumps SDL's events each frame before the input layer reads them
+    // (InputSystem::StartSdlDevices), so Poll only takes what was queued.
+    static Result<std::unique_ptr<SdlDevices>> Start(InputSystem& input, bool pumpEvents = true);
     ~SdlDevices();
     SdlDevices(const SdlDevices&) = delete;
     SdlDevices& operator=(const SdlDevices&) = delete;
 
-    // Pumps SDL and feeds every input event since the last call to the InputSystem.
+    // Pumps SDL (unless the window does) and feeds every input event since the last call to the
+    // InputSystem.
     void Poll();
     // Sets both motors of a pad; `seconds` <= 0 runs until set again.
     void Rumble(int padId, float low, float high, double seconds);

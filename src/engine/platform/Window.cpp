@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,6 +28,12 @@ struct Profile {
 constexpr Profile kDesktop{"OpenGL 3.3 core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false};
 constexpr Profile kGles{"OpenGL ES 3.0", SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true};
 
+// The left stick navigates menus as the d-pad does: a step past this deflection, repeating while held
+// as a held arrow key does.
+constexpr float kStickStep = 0.5f;
+constexpr Uint64 kStickFirstRepeatMs = 400;
+constexpr Uint64 kStickRepeatMs = 150;
+
 const char* GlString(GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
     return s ? s : "?";
@@ -40,17 +47,54 @@ struct Window::Impl {
     std::map<SDL_FingerID, int> fingers; // SDL's finger -> our pointer id
     bool mouseFingerDown = false;
 
-    // Pad buttons for menu navigation, copied as SDL queues them: the input layer drops pad events from
-    // the queue when it reads devices, so the window cannot wait to find them there.
+    // Pad buttons and left-stick moves for menu navigation, copied as SDL queues them: the input layer
+    // drops pad events from the queue when it reads devices, so the window cannot wait to find them there.
     std::mutex mutex;
     std::vector<Uint8> padButtons;
+    glm::vec2 stick{0.0f}; // the left stick, x right, y down (SDL's), of the pad that moved it last
     static int Watch(void* userdata, SDL_Event* event) {
+        auto* self = static_cast<Impl*>(userdata);
         if (event->type == SDL_CONTROLLERBUTTONDOWN) {
-            auto* self = static_cast<Impl*>(userdata);
             std::lock_guard lock(self->mutex);
             self->padButtons.push_back(event->cbutton.button);
+        } else if (event->type == SDL_CONTROLLERAXISMOTION &&
+                   (event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                    event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+            std::lock_guard lock(self->mutex);
+            const float v = std::max(-1.0f, static_cast<float>(event->caxis.value) / 32767.0f);
+            (event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? self->stick.x : self->stick.y) = v;
+        } else if (event->type == SDL_CONTROLLERDEVICEREMOVED) {
+            std::lock_guard lock(self->mutex);
+            self->stick = glm::vec2(0.0f); // a pad unplugged while its stick is pushed stops stepping
         }
         return 0;
+    }
+
+    // The stick as menu steps: a step when it passes kStickStep towards a direction, repeated while it
+    // stays there, first after kStickFirstRepeatMs and then every kStickRepeatMs.
+    glm::ivec2 stickDirection{0, 0};
+    Uint64 nextRepeatMs = 0;
+    glm::ivec2 StickStep(glm::vec2 at, Uint64 nowMs) {
+        glm::ivec2 direction{0, 0};
+        if (std::max(std::abs(at.x), std::abs(at.y)) > kStickStep) {
+            if (std::abs(at.x) >= std::abs(at.y))
+                direction.x = at.x > 0.0f ? 1 : -1;
+            else
+                direction.y = at.y < 0.0f ? 1 : -1; // SDL's y grows downwards; a step up is +1
+        }
+        if (direction == glm::ivec2(0, 0)) {
+            stickDirection = direction;
+            return direction;
+        }
+        if (direction != stickDirection) {
+            stickDirection = direction;
+            nextRepeatMs = nowMs + kStickFirstRepeatMs;
+            return direction;
+        }
+        if (nowMs < nextRepeatMs) return {0, 0};
+        nextRepeatMs += kStickRepeatMs;
+        if (nextRepeatMs <= nowMs) nextRepeatMs = nowMs + kStickRepeatMs; // after a long stall, one step
+        return direction;
     }
 
     // The lowest pointer id no finger holds.
@@ -201,9 +245,9 @@ void Window::PumpEvents(PointerSink* sink) {
             else if (key == SDLK_DOWN)
                 sink->Navigate(0, -1);
             else if (e.key.repeat == 0 && enter)
-                sink->Submit();
+                sink->Submit(PressSource::OfKey(static_cast<Key>(e.key.keysym.scancode)));
             else if (e.key.repeat == 0 && key == SDLK_ESCAPE)
-                sink->Cancel();
+                sink->Cancel(PressSource::OfKey(static_cast<Key>(e.key.keysym.scancode)));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -258,19 +302,23 @@ void Window::PumpEvents(PointerSink* sink) {
         }
     }
     std::vector<Uint8> buttons;
+    glm::vec2 stick;
     {
         std::lock_guard lock(impl_->mutex);
         buttons.swap(impl_->padButtons);
+        stick = impl_->stick;
     }
+    const glm::ivec2 step = impl_->StickStep(stick, SDL_GetTicks64());
     if (!sink) return;
+    if (step != glm::ivec2(0, 0)) sink->Navigate(step.x, step.y);
     for (Uint8 button : buttons) {
         switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: sink->Navigate(-1, 0); break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: sink->Navigate(1, 0); break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: sink->Navigate(0, 1); break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: sink->Navigate(0, -1); break;
-        case SDL_CONTROLLER_BUTTON_A: sink->Submit(); break;
-        case SDL_CONTROLLER_BUTTON_B: sink->Cancel(); break;
+        case SDL_CONTROLLER_BUTTON_A: sink->Submit(PressSource::OfPadButton(PadButton::A)); break;
+        case SDL_CONTROLLER_BUTTON_B: sink->Cancel(PressSource::OfPadButton(PadButton::B)); break;
         default: break;
         }
     }

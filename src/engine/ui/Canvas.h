@@ -69,9 +69,11 @@ public:
     float scaleFactor = 1.0f;                        // ConstantPixelSize: pixels per canvas unit
     int sortingOrder = 0;
     float perspectiveDistance = 500.0f; // canvas units from the eye to the canvas; <= 0: flat
-    // Selected when navigation starts with nothing selected (the topmost canvas that has one wins).
+    // Selected when navigation starts with nothing selected (the topmost canvas that has one wins), and,
+    // for keyboard and pad users, when it comes up or the selection goes away (UiSystem.h).
     Ref<Selectable> firstSelected;
-    // Raised by UiSystem::Cancel(), on every active canvas, top canvas first.
+    // Raised by UiSystem::Cancel(), on every active canvas, top canvas first. Calls here make Escape or
+    // the pad's east button the interface's (the press does not also reach "Back To Menu").
     DataEvent onCancel;
 
     // Pixels per canvas unit and the size in canvas units, as of the last layout.

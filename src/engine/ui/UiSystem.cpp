@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -65,6 +67,22 @@ bool InsideQuad(glm::vec2 p, const std::array<glm::vec2, 4>& q) {
         if (side * area < 0.0f) return false;
     }
     return true;
+}
+
+// The top-level canvas a canvas is drawn in (itself when it is one).
+const Canvas* RootOf(const Canvas* c) {
+    for (const Transform* t = c->transform().parent(); t; t = t->parent())
+        if (const Canvas* above = t->gameObject().GetComponent<Canvas>(); above && above->enabled())
+            c = above;
+    return c;
+}
+
+// The object's path from its scene root, as World::Find reads it.
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
 }
 
 PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
@@ -356,20 +374,67 @@ void UiSystem::PointerDown(int id, glm::vec2 p) { queue_.push_back({Kind::Down, 
 void UiSystem::PointerMove(int id, glm::vec2 p) { queue_.push_back({Kind::Move, id, p}); }
 void UiSystem::PointerUp(int id, glm::vec2 p) { queue_.push_back({Kind::Up, id, p}); }
 void UiSystem::Navigate(int dx, int dy) { queue_.push_back({Kind::Navigate, 0, {}, dx, dy}); }
-void UiSystem::Submit() { queue_.push_back({Kind::Submit}); }
-void UiSystem::Cancel() { queue_.push_back({Kind::Cancel}); }
+void UiSystem::Submit(PressSource source) { queue_.push_back({Kind::Submit, 0, {}, 0, 0, source}); }
+void UiSystem::Cancel(PressSource source) { queue_.push_back({Kind::Cancel, 0, {}, 0, 0, source}); }
 
 void UiSystem::BeginFrame() {
+    steps_.clear();
     if (queue_.empty()) return;
     LayoutNow();
     // What the handlers queue waits for the next frame.
     const std::vector<Queued> events = std::move(queue_);
     queue_.clear();
-    for (const Queued& e : events)
+    for (const Queued& e : events) {
+        // A page that a step showed selects its control before the next step acts (a Submit that
+        // opens a page and a Navigate in the same frame move on the new page).
+        if (e.kind == Kind::Navigate || e.kind == Kind::Submit || e.kind == Kind::Cancel) FollowShownPages();
         Handle(e);
+    }
+    FollowShownPages();
+}
+
+void UiSystem::FollowShownPages() {
+    // The canvases whose firstSelected is shown now; those that were not at the last check came up.
+    std::vector<Ref<Canvas>> shown;
+    std::vector<Canvas*> cameUp;
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        Selectable* first = c->firstSelected.Get();
+        if (!first || !first->IsInteractable()) continue;
+        shown.emplace_back(c);
+        if (std::find(shownPages_.begin(), shownPages_.end(), ref) == shownPages_.end()) cameUp.push_back(c);
+    }
+    shownPages_ = std::move(shown);
+
+    // Lost: the selection was live at the last check and is not now (once, not at every check while
+    // nothing else can be selected).
+    Selectable* current = selected();
+    const bool live = current && current->IsInteractable();
+    const bool lost = hadSelection_ && !live;
+    hadSelection_ = live;
+    if (!navigating_ || (!lost && cameUp.empty())) return;
+
+    LayoutNow(); // what is drawn now decides the first control
+    Selectable* pick = nullptr;
+    if (!cameUp.empty()) {
+        // Of the pages that came up, the one drawn on top (its own canvas, or the one it lies in).
+        pick = cameUp.back()->firstSelected.Get();
+        bool found = false;
+        for (auto it = drawnCanvases_.rbegin(); it != drawnCanvases_.rend() && !found; ++it)
+            for (auto page = cameUp.rbegin(); page != cameUp.rend() && !found; ++page)
+                if (RootOf(*page) == it->Get()) {
+                    pick = (*page)->firstSelected.Get();
+                    found = true;
+                }
+    }
+    if (!pick) pick = DefaultSelection();
+    if (pick && pick != current) SetSelected(pick);
+    hadSelection_ = selected() && selected()->IsInteractable();
 }
 
 void UiSystem::Update() {
+    FollowShownPages(); // pages the frame's updates showed or hid
     const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
     const std::vector<Ref<Selectable>> selectables = selectables_;
     for (const Ref<Selectable>& ref : selectables)
@@ -384,18 +449,47 @@ void UiSystem::Handle(const Queued& e) {
     case Kind::Down: HandleDown(e.pointer, e.position); break;
     case Kind::Move: HandleMove(e.pointer, e.position); break;
     case Kind::Up: HandleUp(e.pointer, e.position); break;
-    case Kind::Navigate: HandleNavigate(e.dx, e.dy); break;
+    case Kind::Navigate:
+        navigating_ = true;
+        steps_.push_back({Step::Kind::Navigate, {}, e.dx, e.dy, {}});
+        HandleNavigate(e.dx, e.dy);
+        break;
     case Kind::Submit:
-        if (Selectable* s = selected()) s->OnSubmit();
+        navigating_ = true;
+        steps_.push_back({Step::Kind::Submit, {}, 0, 0, {}});
+        HandleSubmit(e.source);
         break;
-    case Kind::Cancel: {
-        OnCancel.Invoke();
-        const std::vector<Ref<Canvas>> canvases(drawnCanvases_.rbegin(), drawnCanvases_.rend());
-        for (const Ref<Canvas>& ref : canvases)
-            if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled()) c->onCancel.Invoke();
+    case Kind::Cancel:
+        navigating_ = true;
+        steps_.push_back({Step::Kind::Cancel, {}, 0, 0, {}});
+        HandleCancel(e.source);
         break;
     }
-    }
+}
+
+void UiSystem::ClaimPress(PressSource source) {
+    if (source.kind != PressSource::Kind::None) engine_.Service<InputSystem>().ClaimPress(source);
+}
+
+void UiSystem::HandleSubmit(PressSource source) {
+    Selectable* s = selected();
+    if (!s) return;
+    // Only a click takes the press: a slider's submit does nothing, so the press goes on to the actions.
+    if (dynamic_cast<Button*>(s) && s->IsInteractable()) ClaimPress(source);
+    s->OnSubmit();
+}
+
+void UiSystem::HandleCancel(PressSource source) {
+    const std::vector<Ref<Canvas>> canvases(drawnCanvases_.rbegin(), drawnCanvases_.rend());
+    bool handled = OnCancel.ListenerCount() > 0;
+    for (const Ref<Canvas>& ref : canvases)
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled())
+            for (const DataEvent::Call& call : c->onCancel.calls())
+                handled = handled || call.target.IsAlive();
+    if (handled) ClaimPress(source);
+    OnCancel.Invoke();
+    for (const Ref<Canvas>& ref : canvases)
+        if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled()) c->onCancel.Invoke();
 }
 
 void UiSystem::UpdateHover(int id, Pointer& pointer, Component* now) {
@@ -409,6 +503,7 @@ void UiSystem::UpdateHover(int id, Pointer& pointer, Component* now) {
 
 void UiSystem::HandleDown(int id, glm::vec2 p) {
     if (auto it = pointers_.find(id); it != pointers_.end() && it->second.down) HandleUp(id, p);
+    navigating_ = false;
     Pointer& pointer = pointers_[id];
     const Target target = TargetAt(p);
     pointer.down = true;
@@ -453,8 +548,19 @@ void UiSystem::HandleUp(int id, glm::vec2 p) {
     // button that holds an input while the finger is down must hear the finger lift, whatever happened
     // to it meanwhile); only a destroyed one misses it. A click needs it live and under the pointer.
     if (press) {
+        // A button clicks for a pointer whose down it took while interactable (and is interactable
+        // still): that click is a step for a recorder, unless the button acts on presses too (a held
+        // touch control, recorded through the actions it drives).
+        auto* button = dynamic_cast<Button*>(press);
+        const bool tookDown = button && button->pressedBy_.contains(id);
         AsHandler(press)->OnPointerUp(e);
-        if (press == target.handler && press->isActiveAndEnabled()) AsHandler(press)->OnPointerClick(e);
+        if (press == target.handler && press->isActiveAndEnabled()) {
+            if (tookDown && button->IsInteractable() && button->onPointerDown.calls().empty() &&
+                button->onPointerUp.calls().empty())
+                steps_.push_back(
+                    {Step::Kind::Click, PathOf(button->gameObject()), 0, 0, &button->gameObject()});
+            AsHandler(press)->OnPointerClick(e);
+        }
     }
     if (id == kMousePointer) {
         UpdateHover(id, pointers_[id], target.handler);
@@ -485,6 +591,12 @@ Selectable* UiSystem::DefaultSelection() const {
     for (auto it = drawnCanvases_.rbegin(); it != drawnCanvases_.rend(); ++it) {
         const Canvas* canvas = it->Get();
         if (!canvas) continue;
+        // A page with a canvas of its own inside this one names its control first (the latest shown).
+        for (auto page = canvases_.rbegin(); page != canvases_.rend(); ++page) {
+            Canvas* c = page->Get();
+            if (!c || c == canvas || !c->isActiveAndEnabled() || RootOf(c) != canvas) continue;
+            if (Selectable* first = c->firstSelected.Get(); first && first->IsInteractable()) return first;
+        }
         if (Selectable* first = canvas->firstSelected.Get(); first && first->IsInteractable()) return first;
         for (const Navigable& n : navigables_)
             if (n.canvas.Get() == canvas)

@@ -26,13 +26,26 @@
 //                      With nothing selected it only selects: going down from the top canvas, the
 //                      first canvas with a firstSelected or any control gives its firstSelected, else
 //                      its first interactable control in drawing order.
-//   Submit()           the selected control's submit (a button clicks).
-//   Cancel()           raises OnCancel, then every active canvas's onCancel (top canvas first).
+//   Submit(source)     the selected control's submit (a button clicks).
+//   Cancel(source)     raises OnCancel, then every active canvas's onCancel (top canvas first).
+// One press, one use: `source` is the key or pad button that made the Submit or Cancel (none for code
+// and tests). When Submit clicks a button, or Cancel has a handler (an OnCancel listener, or an active
+// canvas whose onCancel has calls), the press is the interface's, and the input layer is told
+// (InputSystem::ClaimPress) so that the actions bound to that key or button ("Menu Apply", "Drop In",
+// "Back To Menu") do not also fire; otherwise the press reaches them as any other.
+//
+// Selection follows what is shown: at the start of each frame with queued input and after the frame's
+// updates, when the selected control is hidden, disabled, not interactable or destroyed, or when a
+// canvas with a firstSelected (or an object under it) has become shown since the last check, the top
+// canvas's firstSelected, else its first interactable control, is selected. This happens only once a
+// navigation, Submit or Cancel has been used since the last pointer press: a player who uses only the
+// pointer sees no selection forced on the screen, as menus of games do.
 #pragma once
 
 #include "engine/core/EngineContext.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/input/Devices.h"
 #include "engine/render/RenderFrame.h"
 
 #include <glm/mat4x4.hpp>
@@ -40,11 +53,13 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace kt {
 
 class Canvas;
+class GameObject;
 class Graphic;
 class Selectable;
 class Component;
@@ -69,10 +84,23 @@ public:
     void PointerMove(int pointerId, glm::vec2 screenPixels);
     void PointerUp(int pointerId, glm::vec2 screenPixels);
     void Navigate(int dx, int dy);
-    void Submit();
-    void Cancel();
+    void Submit(PressSource source = {});
+    void Cancel(PressSource source = {});
 
     Event<> OnCancel;
+
+    // What the queued input did in this frame's BeginFrame, in order: for a recorder that writes a
+    // session down as a script. A click is a press and release of one pointer on one button that has no
+    // press or release calls of its own (a held touch control is recorded through the actions it
+    // drives), named by its object's path from the scene root; drags are not steps.
+    struct Step {
+        enum class Kind { Click, Navigate, Submit, Cancel };
+        Kind kind = Kind::Click;
+        std::string path;       // Click
+        int dx = 0, dy = 0;     // Navigate
+        Ref<GameObject> object; // Click: the button's object (a path may name a namesake first)
+    };
+    const std::vector<Step>& stepsThisFrame() const { return steps_; }
 
     // ---- Selection ----
     Selectable* selected() const;
@@ -105,6 +133,7 @@ private:
         int pointer = 0;
         glm::vec2 position{0.0f};
         int dx = 0, dy = 0;
+        PressSource source{};
     };
     struct Pointer {
         bool down = false;
@@ -133,6 +162,11 @@ private:
     void HandleMove(int id, glm::vec2 p);
     void HandleUp(int id, glm::vec2 p);
     void HandleNavigate(int dx, int dy);
+    void HandleSubmit(PressSource source);
+    void HandleCancel(PressSource source);
+    void ClaimPress(PressSource source);
+    // Re-selects as documented above when the selection is gone or a page came up.
+    void FollowShownPages();
     void UpdateHover(int id, Pointer& pointer, Component* now);
     // The topmost hit and the first enabled pointer handler on its object or its ancestors.
     Target TargetAt(glm::vec2 p) const;
@@ -155,6 +189,12 @@ private:
     std::vector<Ref<Canvas>> drawnCanvases_; // in drawing order
     uint64_t pass_ = 0;
     glm::vec2 screen_{0.0f};
+    std::vector<Step> steps_;
+    // Selection following: whether keys or a pad drive (since the last pointer press), the objects of
+    // canvases' firstSelected shown at the last check, and the last selection that was live.
+    bool navigating_ = false;
+    std::vector<Ref<Canvas>> shownPages_;
+    bool hadSelection_ = false;
 };
 
 } // namespace kt

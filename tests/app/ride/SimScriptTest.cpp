@@ -38,7 +38,7 @@ TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
                   "ride.json:2: segment 0 field 'ticks': expected a whole number, got 1.5"},
              Case{"{\"segments\": [{\"ticks\": 1},\n{\"ticks\": 1, \"hodl\": []}]}",
                   "ride.json:2: segment 1: unknown key 'hodl' (expected ticks, dt, hold, axes, pressed, "
-                  "released, set, keys, click, navigate, submit, cancel)"},
+                  "released, set, keys, click, navigate, submit, cancel, ui)"},
              Case{"{\"segments\": [\n{\"keys\": [\"P\", \"Shfit\"]}]}",
                   "ride.json:2: segment 0 field 'keys[1]': unknown key 'Shfit'"},
              Case{"{\"segments\": [\n{\"keys\": \"P\"}]}",
@@ -49,6 +49,11 @@ TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
                   "ride.json:2: segment 0 field 'click': expected an object path, got \"\""},
              Case{"{\"segments\": [\n{\"navigate\": \"north\"}]}",
                   "ride.json:2: segment 0 field 'navigate': expected up, down, left or right, got \"north\""},
+             Case{"{\"segments\": [\n{\"ui\": [{\"submit\": true, \"cancel\": true}]}]}",
+                  "ride.json:2: segment 0 field 'ui[0]': expected one of click, navigate, submit or cancel"},
+             Case{"{\"segments\": [\n{\"ui\": [{\"submit\": true}, {\"navigate\": \"north\"}]}]}",
+                  "ride.json:2: segment 0 field 'ui[1].navigate': expected up, down, left or right, got "
+                  "\"north\""},
              Case{"{\"segments\": [\n{\"submit\": 1}]}",
                   "ride.json:2: segment 0 field 'submit': expected a bool, got a number"},
              Case{"{\"segments\": [\n{\"hold\": [\"Pump\", \"Kickflip\"]}]}",

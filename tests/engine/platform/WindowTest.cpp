@@ -13,6 +13,16 @@
 namespace kt {
 namespace {
 
+// "key 40" (Return's scancode), "pad 0" (the south button), "none".
+std::string Source(PressSource source) {
+    switch (source.kind) {
+    case PressSource::Kind::Key: return "key " + std::to_string(source.code);
+    case PressSource::Kind::PadButton: return "pad " + std::to_string(source.code);
+    case PressSource::Kind::None: break;
+    }
+    return "none";
+}
+
 class RecordingSink : public PointerSink {
 public:
     void PointerDown(int id, glm::vec2 at) override { Add("down", id, at); }
@@ -21,8 +31,8 @@ public:
     void Navigate(int dx, int dy) override {
         calls.push_back("nav " + std::to_string(dx) + " " + std::to_string(dy));
     }
-    void Submit() override { calls.push_back("submit"); }
-    void Cancel() override { calls.push_back("cancel"); }
+    void Submit(PressSource source) override { calls.push_back("submit " + Source(source)); }
+    void Cancel(PressSource source) override { calls.push_back("cancel " + Source(source)); }
     std::vector<std::string> calls;
 
 private:
@@ -60,7 +70,20 @@ void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void PushPad(Uint32 type, Uint8 which, Sint16 value = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_CONTROLLERAXISMOTION) {
+        e.caxis.axis = which;
+        e.caxis.value = value;
+    } else {
+        e.cbutton.button = which;
+    }
     SDL_PushEvent(&e);
 }
 
@@ -135,7 +158,8 @@ TEST_F(WindowEvents, KeysNavigateToggleFullScreenAndCloseRequestsEndTheGame) {
     PushKey(SDLK_ESCAPE);
     PushKey(SDLK_RETURN, KMOD_LALT); // full screen, not a submit
     window->PumpEvents(&sink);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"nav -1 0", "nav 0 1", "submit", "cancel"}));
+    EXPECT_EQ(sink.calls,
+              (std::vector<std::string>{"nav -1 0", "nav 0 1", "submit key 40", "cancel key 41"}));
     EXPECT_TRUE(window->fullscreen());
     PushKey(SDLK_F11);
     window->PumpEvents(nullptr); // with no sink the input is dropped, the window's own keys still work
@@ -146,6 +170,37 @@ TEST_F(WindowEvents, KeysNavigateToggleFullScreenAndCloseRequestsEndTheGame) {
     SDL_PushEvent(&quit);
     window->PumpEvents(nullptr);
     EXPECT_TRUE(window->closeRequested());
+}
+
+TEST_F(WindowEvents, PadButtonsSubmitAndCancelAndTheLeftStickStepsWithRepeats) {
+    auto window = Open(false);
+    ASSERT_TRUE(window);
+    RecordingSink sink;
+    const auto pump = [&] {
+        sink.calls.clear();
+        window->PumpEvents(&sink);
+        return sink.calls;
+    };
+    using Calls = std::vector<std::string>;
+    PushPad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+    PushPad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(pump(), (Calls{"submit pad 0", "cancel pad 1"}));
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, -26000); // up, past half way
+    EXPECT_EQ(pump(), Calls{"nav 0 1"});
+    EXPECT_EQ(pump(), Calls{}); // held: no repeat before 0.4 s
+    SDL_Delay(450);
+    EXPECT_EQ(pump(), Calls{"nav 0 1"});
+    EXPECT_EQ(pump(), Calls{});
+    SDL_Delay(170);
+    EXPECT_EQ(pump(), Calls{"nav 0 1"}); // then every 0.15 s
+    // Turning to the right is a new direction: a step at once. Back inside half way: nothing.
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_EQ(pump(), Calls{"nav 1 0"});
+    PushPad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 15000);
+    EXPECT_EQ(pump(), Calls{});
+    SDL_Delay(450);
+    EXPECT_EQ(pump(), Calls{});
 }
 
 } // namespace
