@@ -119,6 +119,14 @@ void Check(Checker& c, const HalfPipePiece& p) {
     c.AtLeast("deck", p.deck, kMinDeck);
 }
 
+void Check(Checker& c, const SpinePiece& p) {
+    c.Positive("radius", p.radius);
+    c.Positive("height", p.height);
+    c.AtMost("height", p.height, p.radius, "the radius");
+    c.Positive("width", p.width);
+    c.AtLeast("top", p.top, ParkDescription::kMinSpineTop);
+}
+
 void Check(Checker& c, const BowlPiece& p) {
     c.Positive("floorRadius", p.floorRadius);
     c.Positive("radius", p.radius);

@@ -22,6 +22,9 @@
 //                 grindable steel edge along the top of each long side (or of one, by `edges`).
 //   megaRamp      towards +z: a deck and a steep roll-in, a kicker, a gap, a landing and a quarter
 //                 pipe at the end.
+//   spine         two quarter pipes back to back, `width` across: a transition of `radius` rising
+//                 towards +z from the origin to `height`, a narrow top `top` long with a coping on
+//                 each of its edges, and the same transition falling away beyond it.
 //   cone, bin     crash objects: a traffic cone and a round bin of `radius` and `height`.
 //
 // The file:
@@ -137,6 +140,13 @@ struct MegaRampPiece {
     End quarterPipe;
 };
 
+struct SpinePiece {
+    float radius = 0.0f; // m, of both transitions, > 0
+    float height = 0.0f; // m, 0 < height <= radius
+    float width = 0.0f;  // m, > 0
+    float top = 0.0f;    // m between the two lips, >= kMinSpineTop
+};
+
 struct ConePiece {
     float radius = 0.0f; // m, of the base, > 0
     float height = 0.0f; // m, > 0
@@ -148,7 +158,7 @@ struct BinPiece {
 };
 
 using PieceShape = std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipePiece, BowlPiece, RailPiece,
-                                LedgePiece, MegaRampPiece, ConePiece, BinPiece>;
+                                LedgePiece, MegaRampPiece, ConePiece, BinPiece, SpinePiece>;
 
 // The type names of data, in the order of PieceShape's alternatives.
 const char* PieceTypeName(const PieceShape& shape);
@@ -194,6 +204,8 @@ struct ParkSurroundings {
 struct ParkDescription {
     // Decks behind copings leave at least this much room (m), so the rider fits behind the lip.
     static constexpr float kMinDeck = 0.5f;
+    // A spine's top keeps its two copings apart (m).
+    static constexpr float kMinSpineTop = 0.1f;
     // No dimension exceeds this (m), nor a coordinate ten times it: far beyond any park, and well
     // inside what a float holds to a millimetre.
     static constexpr float kMaxLength = 1000.0f;

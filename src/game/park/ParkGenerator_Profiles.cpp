@@ -1,4 +1,4 @@
-// The pieces made of profiles across a width: flat ground, banks, quarter and half pipes, the mega ramp.
+// The pieces made of profiles across a width: flat ground, banks, quarter and half pipes, spines, the mega ramp.
 #include "engine/math/Math.h"
 #include "game/park/ParkGenerator.h"
 #include "game/park/ParkMesh.h"
@@ -20,13 +20,18 @@ float LipAngle(float radius, float height) {
     return std::acos(std::clamp((radius - height) / radius, 0.0f, 1.0f)) * kRad2Deg;
 }
 
-// A coping across the width at the lip (z) of a deck at `height`, on a transition that rises towards
-// the lip's side (+z for a lip at positive z); its up leans from world up towards the ramp below it.
-void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
+// A coping across the width at the lip (z) of a deck at `height`; its up leans from world up towards the
+// ramp below it, which lies towards `rampSide` (-1: smaller z, +1: larger z).
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height, float rampSide) {
     const float top = height + ParkGenerator::kCopingRise;
-    const glm::vec3 up = ParkGenerator::CopingUp({0.0f, 0.0f, lipZ > 0.0f ? -1.0f : 1.0f});
+    const glm::vec3 up = ParkGenerator::CopingUp({0.0f, 0.0f, rampSide});
     AddStraightEdge(parts, std::move(role), SplineType::Coping, {-0.5f * width, top, lipZ},
                     {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius, up);
+}
+
+// The same on a transition that rises towards the lip's side (+z for a lip at positive z).
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
+    AddCoping(parts, std::move(role), width, lipZ, height, lipZ > 0.0f ? -1.0f : 1.0f);
 }
 
 void Extrude(const ProfileBuilder& profile, float width, PieceParts& parts) {
@@ -89,6 +94,22 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
     AddCoping(parts, "Coping", piece.width, lip, piece.height);
     AddDeckRailing(parts, 0.5f * piece.width, piece.height, lip + piece.deck, lip);
     parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
+}
+
+void Make(const SpinePiece& piece, PieceParts& parts) {
+    const float lipAngle = LipAngle(piece.radius, piece.height);
+    ProfileBuilder profile(0.0f, 0.0f, parts.detail.maxArcStepDegrees);
+    profile.Arc(piece.radius, 0.0f, lipAngle);
+    const float nearLip = profile.z();
+    profile.LevelTo(nearLip + piece.top);
+    const float farLip = profile.z();
+    profile.Arc(piece.radius, -lipAngle, 0.0f);
+    Extrude(profile, piece.width, parts);
+    // Both sides are ridden: a coping on each edge of the top, leaning to its own side, and no railing.
+    AddCoping(parts, "Coping Near", piece.width, nearLip, piece.height, -1.0f);
+    AddCoping(parts, "Coping Far", piece.width, farLip, piece.height, 1.0f);
+    // The top is too narrow to stand on: on the ground before the near foot, facing it.
+    parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
 }
 
 void Make(const HalfPipePiece& piece, PieceParts& parts) {

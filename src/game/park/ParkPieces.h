@@ -51,6 +51,7 @@ void AddDeckRailing(PieceParts& parts, float halfWidth, float y, float backZ, fl
 void Make(const FlatPiece& piece, PieceParts& parts);
 void Make(const BankPiece& piece, PieceParts& parts);
 void Make(const QuarterPipePiece& piece, PieceParts& parts);
+void Make(const SpinePiece& piece, PieceParts& parts);
 void Make(const HalfPipePiece& piece, PieceParts& parts);
 void Make(const MegaRampPiece& piece, PieceParts& parts);
 void Make(const BowlPiece& piece, PieceParts& parts);
