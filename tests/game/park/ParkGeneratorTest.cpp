@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kt {
@@ -163,6 +164,53 @@ TEST(ParkGenerator, PiecesArePlacedByPositionAndYawAndEdgesFollowBends) {
     EXPECT_EQ(edge.type, GrindSpline::SplineType::Rail);
     ExpectNear(edge.points.front(), {0.2f, 0.52f, 10.0f}, 1e-5f);
     ExpectNear(edge.points.back(), {0.2f, 0.52f, 7.0f}, 1e-5f);
+}
+
+// A spine rises from its foot, runs level over its narrow top and falls to a second foot; each edge
+// of the top has a coping leaning towards its own side, and nothing on the top is in the way: a rider
+// crosses from one side to the other.
+TEST(ParkGenerator, SpineRisesAndFallsWithACopingOnEachEdgeAndNoRailing) {
+    constexpr float kR = 2.0f, kH = 1.6f, kW = 4.0f, kTop = 0.4f;
+    const float lip = std::sqrt(kR * kR - (kR - kH) * (kR - kH));
+    ParkDescription park;
+    park.pieces.push_back({"spine", {0, 0, 0}, 0.0f, SpinePiece{kR, kH, kW, kTop}});
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const ParkSurface& s : g.surfaces) {
+        if (s.piece != 0) continue;
+        EXPECT_NE(s.material, ParkMaterial::Crash) << "no railing on a spine: " << s.name;
+        if (s.material != ParkMaterial::Skate) continue;
+        for (const glm::vec3& p : s.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+            // On one of the two arcs (centres at the feet, a radius up) or on the top.
+            const bool top = p.z >= lip - 1e-4f && p.z <= lip + kTop + 1e-4f;
+            const float z = p.z < lip ? p.z : 2.0f * lip + kTop - p.z;
+            if (!top)
+                EXPECT_NEAR(glm::distance(glm::vec2(z, p.y), glm::vec2(0.0f, kR)), kR, 1e-4f) << p.z;
+            else
+                EXPECT_NEAR(p.y, kH, 1e-5f);
+        }
+    }
+    EXPECT_NEAR(lo.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(hi.z, 2.0f * lip + kTop, 1e-4f);
+    EXPECT_NEAR(hi.y, kH, 1e-5f);
+
+    ASSERT_EQ(g.edges.size(), 2u);
+    for (const auto& [edge, z, side] :
+         {std::tuple{&g.edges[0], lip, -1.0f}, {&g.edges[1], lip + kTop, 1.0f}}) {
+        SCOPED_TRACE(edge->name);
+        EXPECT_EQ(edge->type, GrindSpline::SplineType::Coping);
+        ExpectNear(edge->points.front(), {-0.5f * kW, kH + ParkGenerator::kCopingRise, z}, 1e-4f);
+        ExpectNear(edge->points.back(), {0.5f * kW, kH + ParkGenerator::kCopingRise, z}, 1e-4f);
+        ASSERT_FALSE(edge->ups.empty());
+        EXPECT_GT(edge->ups.front().z * side, 0.0f) << "leans towards its own ramp";
+    }
+    EXPECT_EQ(g.edges[0].name, "spine Coping Near");
+    EXPECT_EQ(g.edges[1].name, "spine Coping Far");
 }
 
 TEST(ParkScenes, EachLoadsCleanWithACameraAndAStartOnTheGround) {
