@@ -25,6 +25,10 @@
 //   spine         two quarter pipes back to back, `width` across: a transition of `radius` rising
 //                 towards +z from the origin to `height`, a narrow top `top` long with a coping on
 //                 each of its edges, and the same transition falling away beyond it.
+//   hip           two quarter pipes of `radius` up to `height` with decks `deck` deep, turned
+//                 `angle` degrees apart, meeting at a convex ridge that rises along +z from the
+//                 origin: the right one rises towards +z turned angle/2 towards +x, the left one
+//                 turned as far towards -x; each runs `width` along its foot from the ridge.
 //   cone, bin     crash objects: a traffic cone and a round bin of `radius` and `height`.
 //
 // The file:
@@ -147,6 +151,14 @@ struct SpinePiece {
     float top = 0.0f;    // m between the two lips, >= kMinSpineTop
 };
 
+struct HipPiece {
+    float radius = 0.0f; // m, of both transitions, > 0
+    float height = 0.0f; // m, 0 < height <= radius
+    float width = 0.0f;  // m along each foot from the ridge; the far side stands clear of the ridge
+    float deck = 0.0f;   // m behind each lip, >= kMinDeck
+    float angle = 0.0f;  // degrees between the two ramps' headings, 20..160
+};
+
 struct ConePiece {
     float radius = 0.0f; // m, of the base, > 0
     float height = 0.0f; // m, > 0
@@ -158,7 +170,7 @@ struct BinPiece {
 };
 
 using PieceShape = std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipePiece, BowlPiece, RailPiece,
-                                LedgePiece, MegaRampPiece, ConePiece, BinPiece, SpinePiece>;
+                                LedgePiece, MegaRampPiece, ConePiece, BinPiece, SpinePiece, HipPiece>;
 
 // The type names of data, in the order of PieceShape's alternatives.
 const char* PieceTypeName(const PieceShape& shape);

@@ -52,6 +52,7 @@ void Make(const FlatPiece& piece, PieceParts& parts);
 void Make(const BankPiece& piece, PieceParts& parts);
 void Make(const QuarterPipePiece& piece, PieceParts& parts);
 void Make(const SpinePiece& piece, PieceParts& parts);
+void Make(const HipPiece& piece, PieceParts& parts);
 void Make(const HalfPipePiece& piece, PieceParts& parts);
 void Make(const MegaRampPiece& piece, PieceParts& parts);
 void Make(const BowlPiece& piece, PieceParts& parts);

@@ -57,7 +57,8 @@ ParkFinish FinishOf(const ParkPiece& piece) {
     if (std::holds_alternative<BankPiece>(piece.shape) ||
         std::holds_alternative<QuarterPipePiece>(piece.shape) ||
         std::holds_alternative<HalfPipePiece>(piece.shape) ||
-        std::holds_alternative<MegaRampPiece>(piece.shape) || std::holds_alternative<SpinePiece>(piece.shape))
+        std::holds_alternative<MegaRampPiece>(piece.shape) ||
+        std::holds_alternative<SpinePiece>(piece.shape) || std::holds_alternative<HipPiece>(piece.shape))
         return ParkFinish::Wood;
     if (std::holds_alternative<RailPiece>(piece.shape)) return ParkFinish::Metal;
     return ParkFinish::Concrete;

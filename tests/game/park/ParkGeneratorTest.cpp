@@ -213,6 +213,45 @@ TEST(ParkGenerator, SpineRisesAndFallsWithACopingOnEachEdgeAndNoRailing) {
     EXPECT_EQ(g.edges[1].name, "spine Coping Far");
 }
 
+// A hip: two transitions turned 90 degrees apart, each kept to its side of the ridge (x = 0), where
+// both stand at the same height; their copings run from the far sides to the ridge's top and lean
+// towards their own ramps.
+TEST(ParkGenerator, HipRampsMeetAtTheRidgeAndTheirCopingsAtItsTop) {
+    constexpr float kR = 2.0f, kH = 1.2f, kW = 5.0f, kDeck = 1.0f;
+    const float lip = std::sqrt(kR * kR - (kR - kH) * (kR - kH));
+    ParkDescription park;
+    park.pieces.push_back({"hip", {0, 0, 0}, 0.0f, HipPiece{kR, kH, kW, kDeck, 90.0f}});
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+    const float h = std::sqrt(0.5f);
+    int onRidge = 0;
+    for (const ParkSurface& surface : g.surfaces) {
+        if (surface.piece != 0 || surface.material != ParkMaterial::Skate) continue;
+        for (const glm::vec3& p : surface.positions) {
+            // Along the ramp on p's side of the ridge (the right ramp heads (h, 0, h), the left (-h, 0, h)).
+            const float s = p.x < 0.0f ? h * (p.x + p.z) : h * (p.z - p.x);
+            const float expected = s >= lip ? kH : kR - std::sqrt(std::max(0.0f, kR * kR - s * s));
+            EXPECT_NEAR(p.y, expected, 1e-3f) << p.x << ", " << p.z;
+            if (std::abs(p.x) < 1e-4f) ++onRidge;
+        }
+    }
+    EXPECT_GT(onRidge, 10); // both ramps reach the ridge at every step of their profile
+
+    ASSERT_EQ(g.edges.size(), 2u);
+    const glm::vec3 apex(0.0f, kH + ParkGenerator::kCopingRise, lip / h);
+    for (const ParkGrindEdge& edge : g.edges) {
+        SCOPED_TRACE(edge.name);
+        ExpectNear(edge.points.back(), apex, 1e-4f);
+        const float side = edge.name == "hip Coping Right" ? -1.0f : 1.0f; // the far end's side of x
+        EXPECT_NEAR(edge.points.front().x * side, (kW - lip) * h, 1e-4f);
+        ASSERT_FALSE(edge.ups.empty());
+        // The ramp below the coping lies towards the ridge's foot (-z) and the coping's own side.
+        EXPECT_LT(edge.ups.front().z, 0.0f);
+        EXPECT_GT(edge.ups.front().x * side, 0.0f);
+    }
+}
+
 TEST(ParkScenes, EachLoadsCleanWithACameraAndAStartOnTheGround) {
     for (const char* name : kShippedParks) {
         SCOPED_TRACE(name);
