@@ -1,6 +1,6 @@
 // The makers of each kind of piece, in the piece's own frame, for ParkGenerator. Profile pieces (flat,
-// bank, quarter pipe, half pipe, mega ramp) are in ParkGenerator_Profiles.cpp; round and boxy ones
-// (bowl, rail, ledge, cone, bin) in ParkGenerator_Round.cpp.
+// bank, quarter pipe, spine, hip, half pipe, mega ramp) are in ParkGenerator_Profiles.cpp; round and boxy
+// ones (bowl, rail, ledge, cone, bin) in ParkGenerator_Round.cpp.
 #pragma once
 
 #include "game/park/ParkDescription.h"
