@@ -143,6 +143,21 @@ void Check(Checker& c, const HipPiece& p) {
     }
 }
 
+void Check(Checker& c, const KidneyPiece& p) {
+    c.Positive("floorRadius", p.floorRadius);
+    c.Positive("radius", p.radius);
+    c.Positive("height", p.height);
+    c.AtMost("height", p.height, p.radius, "the radius");
+    c.AtLeast("deck", p.deck, kMinDeck);
+    c.Positive("spacing", p.spacing);
+    if (!c.problem) {
+        // The lobes merge: their lips cross, so that one coping runs round both.
+        const float lipRadius =
+            p.floorRadius + std::sqrt(p.radius * p.radius - (p.radius - p.height) * (p.radius - p.height));
+        c.AtMost("spacing", p.spacing, 2.0f * lipRadius - 1.0f, "the lips' reach less 1 m");
+    }
+}
+
 void Check(Checker& c, const BowlPiece& p) {
     c.Positive("floorRadius", p.floorRadius);
     c.Positive("radius", p.radius);

@@ -16,6 +16,9 @@
 //                 on the origin: the "front" one rises towards +z, the "back" one towards -z.
 //   bowl          round, centred on the origin: a floor of `floorRadius`, a transition of `radius` up
 //                 to `height`, a square deck round the lip at least `deck` wide, a closed coping.
+//   kidney        two bowls alike (`floorRadius`, `radius`, `height`, `deck`) whose axes stand `spacing`
+//                 apart along x about the origin, merged: each keeps its own side of the plane x = 0,
+//                 one closed coping runs round both lips.
 //   rail          a round rail whose top is at `height`, `length` long from the origin towards +z,
 //                 bending by `bend` degrees (positive towards +x) over its length, on posts.
 //   ledge         a box `length` along +z from the origin, `width` across, `height` high, with a
@@ -151,6 +154,14 @@ struct SpinePiece {
     float top = 0.0f;    // m between the two lips, >= kMinSpineTop
 };
 
+struct KidneyPiece {
+    float floorRadius = 0.0f; // m, of each lobe, > 0
+    float radius = 0.0f;      // m, the transition's, > 0
+    float height = 0.0f;      // m, 0 < height <= radius
+    float deck = 0.0f;        // m, the narrowest part of the deck round the lips, >= kMinDeck
+    float spacing = 0.0f;     // m between the lobes' axes: > 0, leaving the lips 1 m of overlap at most
+};
+
 struct HipPiece {
     float radius = 0.0f; // m, of both transitions, > 0
     float height = 0.0f; // m, 0 < height <= radius
@@ -169,8 +180,9 @@ struct BinPiece {
     float height = 0.0f; // m, > 0
 };
 
-using PieceShape = std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipePiece, BowlPiece, RailPiece,
-                                LedgePiece, MegaRampPiece, ConePiece, BinPiece, SpinePiece, HipPiece>;
+using PieceShape =
+    std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipePiece, BowlPiece, RailPiece, LedgePiece,
+                 MegaRampPiece, ConePiece, BinPiece, SpinePiece, HipPiece, KidneyPiece>;
 
 // The type names of data, in the order of PieceShape's alternatives.
 const char* PieceTypeName(const PieceShape& shape);

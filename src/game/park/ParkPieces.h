@@ -56,6 +56,7 @@ void Make(const HipPiece& piece, PieceParts& parts);
 void Make(const HalfPipePiece& piece, PieceParts& parts);
 void Make(const MegaRampPiece& piece, PieceParts& parts);
 void Make(const BowlPiece& piece, PieceParts& parts);
+void Make(const KidneyPiece& piece, PieceParts& parts);
 void Make(const RailPiece& piece, PieceParts& parts);
 void Make(const LedgePiece& piece, PieceParts& parts);
 void Make(const ConePiece& piece, PieceParts& parts);

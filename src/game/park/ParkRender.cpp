@@ -50,7 +50,9 @@ constexpr const char* kShadeNames[kParkShadeCount] = {"Concrete", "Wood", "Metal
 constexpr float kDeckAbove = 0.05f;
 
 bool IsFlat(const ParkPiece& p) { return std::holds_alternative<FlatPiece>(p.shape); }
-bool IsBowl(const ParkPiece& p) { return std::holds_alternative<BowlPiece>(p.shape); }
+bool IsBowl(const ParkPiece& p) {
+    return std::holds_alternative<BowlPiece>(p.shape) || std::holds_alternative<KidneyPiece>(p.shape);
+}
 
 ParkFinish FinishOf(const ParkPiece& piece) {
     if (piece.finish != ParkFinish::Default) return piece.finish;

@@ -38,7 +38,7 @@ TEST(ParkFiles, BadFileIsReportedWithItsLineAndPieceAndBuildsNothing) {
         {"unknown_type",
          "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
          "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, bin, "
-         "spine, hip)"},
+         "spine, hip, kidney)"},
         {"height_over_radius", "data/parks/height_over_radius.json:6: piece 1 'west' (quarterPipe) field "
                                "'height': must not exceed the radius 3, got 3.5"},
         {"negative_width",
@@ -86,7 +86,7 @@ TEST(ParkFiles, SceneWhoseParkDoesNotLoadIsNotLoaded) {
     EXPECT_EQ(loaded.error().message,
               "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
               "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, "
-              "bin, spine, hip)");
+              "bin, spine, hip, kidney)");
     EXPECT_TRUE(log.entries().empty());
     EXPECT_EQ(engine.world().Find("Crowd"), nullptr);
     EXPECT_EQ(engine.world().Find("Park"), nullptr);

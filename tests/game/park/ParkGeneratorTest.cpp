@@ -252,6 +252,56 @@ TEST(ParkGenerator, HipRampsMeetAtTheRidgeAndTheirCopingsAtItsTop) {
     }
 }
 
+// A kidney: two bowls alike, merged at the plane between their axes, each surface point on the bowl of
+// its own side; one closed coping round both lips, crossing from one lobe to the other at the waist.
+TEST(ParkGenerator, KidneyLobesMeetAtTheWaistUnderOneClosedCoping) {
+    constexpr float kFloor = 2.0f, kR = 2.2f, kH = 1.6f, kDeck = 1.0f, kSpacing = 4.0f;
+    const float lipRadius = kFloor + std::sqrt(kR * kR - (kR - kH) * (kR - kH));
+    ParkDescription park;
+    park.pieces.push_back({"kidney", {0, 0, 0}, 0.0f, KidneyPiece{kFloor, kR, kH, kDeck, kSpacing}});
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+    // The distance from the axis of the lobe on p's side.
+    const auto fromAxis = [&](glm::vec3 p) {
+        return glm::length(glm::vec2(p.x - std::copysign(0.5f * kSpacing, p.x), p.z));
+    };
+    for (const ParkSurface& surface : g.surfaces) {
+        if (surface.piece != 0 || surface.material != ParkMaterial::Skate) continue;
+        for (const glm::vec3& p : surface.positions) {
+            // Points cut at the waist lie on the lobes' triangles, which are chords of the round.
+            const float tolerance = std::abs(p.x) < 1e-5f ? 0.01f : 2e-3f;
+            const float r = fromAxis(p) - kFloor;
+            if (r <= 0.0f || p.y >= kH - 1e-4f) {
+                EXPECT_NEAR(p.y, r <= 0.0f ? 0.0f : kH, tolerance) << p.x << ", " << p.z;
+            } else { // on the transition: a radius from the centre of its arc
+                EXPECT_NEAR(glm::distance(glm::vec2(r, p.y), glm::vec2(0.0f, kR)), kR, tolerance)
+                    << p.x << ", " << p.z;
+            }
+        }
+    }
+    ASSERT_EQ(g.edges.size(), 1u);
+    const ParkGrindEdge& coping = g.edges[0];
+    EXPECT_TRUE(coping.closed);
+    ASSERT_EQ(coping.ups.size(), coping.points.size());
+    int waist = 0;
+    for (size_t k = 0; k < coping.points.size(); ++k) {
+        const glm::vec3 p = coping.points[k];
+        EXPECT_NEAR(p.y, kH + ParkGenerator::kCopingRise, 1e-5f);
+        EXPECT_NEAR(Angle(coping.ups[k], kUp), ParkGenerator::kCopingLean, 0.01f);
+        if (std::abs(p.x) < 1e-5f) {
+            ++waist;
+            EXPECT_NEAR(std::abs(p.z), std::sqrt(lipRadius * lipRadius - 0.25f * kSpacing * kSpacing), 0.02f);
+        } else {
+            EXPECT_NEAR(fromAxis(p), lipRadius, 1e-3f);
+        }
+        // Round the lips in one sense: no step doubles back.
+        const glm::vec3 next = coping.points[(k + 1) % coping.points.size()];
+        EXPECT_GT(glm::distance(p, next), 0.05f);
+    }
+    EXPECT_EQ(waist, 2);
+}
+
 TEST(ParkScenes, EachLoadsCleanWithACameraAndAStartOnTheGround) {
     for (const char* name : kShippedParks) {
         SCOPED_TRACE(name);
