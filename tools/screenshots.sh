@@ -27,6 +27,12 @@
 #   bowl.png, bowl_wall.png          "bowl": the same ride round the bowl (frames 120 and 290)
 #   park_bowl_air.png     "Park" from the bowl's deck: that ride out of Park's bowl, in the air (frame 150)
 #   park_north.png        "Park" from the north quarter pipe's deck, rolling away from it (frame 60)
+#   tutorial_air.png      "Tutorial": the pumped air over the big pipe's far coping (content/scripts/tutorial_pump.json,
+#                         frame 160)
+#   bowlpark.png          "BowlPark": the ride down into the deep bowl from its deck (park_halfpipe_airs.json, frame 120)
+#   plaza.png             "Plaza": rolling out from the quarter pipe towards the rails and ledges (the same
+#                         script, frame 200)
+#   vertpark.png          "VertPark": the 360 over the vert ramp's coping (the same script, frame 200)
 #
 #   gallery_*_1280x720.png, gallery_*_1920x1080.png
 #                         "UIGallery" (content/scripts/ui_gallery.json, a board every 4 s at 60 Hz):
@@ -97,6 +103,10 @@ X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at
 X "$WORK/Park_bowl.json" --input $AIRS --screenshot-at "150:$OUT/park_bowl_air.png" --frames 151
 X "$WORK/Park_north.json" --input $AIRS --screenshot-at "60:$OUT/park_north.png" --frames 61
 X bowl --input $AIRS --screenshot-at "120:$OUT/bowl.png" --screenshot-at "290:$OUT/bowl_wall.png" --frames 291
+X Tutorial --input content/scripts/tutorial_pump.json --screenshot-at "160:$OUT/tutorial_air.png" --frames 161
+X BowlPark --input $AIRS --screenshot-at "120:$OUT/bowlpark.png" --frames 121
+X Plaza --input $AIRS --screenshot-at "200:$OUT/plaza.png" --frames 201
+X VertPark --input $AIRS --screenshot-at "200:$OUT/vertpark.png" --frames 201
 for size in 1280x720 1920x1080; do
     shots=()
     for moment in 12:tweens_mid 30:tweens_mid2 200:tweens_in 262:pages_mid 330:pages_in 395:pages_out 560:small; do

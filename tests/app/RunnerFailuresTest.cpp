@@ -93,7 +93,7 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
     const std::string unknownPiece =
         ":3: piece 0 'ground' (flatt) field 'type': unknown piece type 'flatt' "
         "(known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, "
-        "cone, bin)";
+        "cone, bin, spine, hip, kidney)";
     const std::string scenes =
         "no scene named 'park'; the scenes are Park, halfpipe, flat, bank, rail, bowl, "
         "Demo (content/build.json), or give a scene file";

@@ -119,6 +119,45 @@ void Check(Checker& c, const HalfPipePiece& p) {
     c.AtLeast("deck", p.deck, kMinDeck);
 }
 
+void Check(Checker& c, const SpinePiece& p) {
+    c.Positive("radius", p.radius);
+    c.Positive("height", p.height);
+    c.AtMost("height", p.height, p.radius, "the radius");
+    c.Positive("width", p.width);
+    c.AtLeast("top", p.top, ParkDescription::kMinSpineTop);
+}
+
+void Check(Checker& c, const HipPiece& p) {
+    c.Positive("radius", p.radius);
+    c.Positive("height", p.height);
+    c.AtMost("height", p.height, p.radius, "the radius");
+    c.AtLeast("deck", p.deck, kMinDeck);
+    c.AtLeast("angle", p.angle, 20.0f);
+    c.AtMost("angle", p.angle, 160.0f, "160 degrees");
+    c.Positive("width", p.width);
+    if (!c.problem) {
+        // The far side must stand beyond the ridge all the way back to the deck's end.
+        const float lip = std::sqrt(p.radius * p.radius - (p.radius - p.height) * (p.radius - p.height));
+        const float least = (lip + p.deck) * std::tan(0.5f * p.angle * kDeg2Rad) + kMinDeck;
+        c.AtLeast("width", p.width, least);
+    }
+}
+
+void Check(Checker& c, const KidneyPiece& p) {
+    c.Positive("floorRadius", p.floorRadius);
+    c.Positive("radius", p.radius);
+    c.Positive("height", p.height);
+    c.AtMost("height", p.height, p.radius, "the radius");
+    c.AtLeast("deck", p.deck, kMinDeck);
+    c.Positive("spacing", p.spacing);
+    if (!c.problem) {
+        // The lobes merge: their lips cross, so that one coping runs round both.
+        const float lipRadius =
+            p.floorRadius + std::sqrt(p.radius * p.radius - (p.radius - p.height) * (p.radius - p.height));
+        c.AtMost("spacing", p.spacing, 2.0f * lipRadius - 1.0f, "the lips' reach less 1 m");
+    }
+}
+
 void Check(Checker& c, const BowlPiece& p) {
     c.Positive("floorRadius", p.floorRadius);
     c.Positive("radius", p.radius);

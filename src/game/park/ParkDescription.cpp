@@ -15,8 +15,8 @@ namespace kt {
 namespace {
 
 // The type names of data, in the order of PieceShape's alternatives.
-constexpr const char* kTypeNames[] = {"flat", "bank",  "quarterPipe", "halfPipe", "bowl",
-                                      "rail", "ledge", "megaRamp",    "cone",     "bin"};
+constexpr const char* kTypeNames[] = {"flat",     "bank", "quarterPipe", "halfPipe", "bowl", "rail",  "ledge",
+                                      "megaRamp", "cone", "bin",         "spine",    "hip",  "kidney"};
 static_assert(std::size(kTypeNames) == std::variant_size_v<PieceShape>);
 
 // A JSON pointer for a field path as the checks write it: "holes[1].size" is "/holes/1/size".
@@ -239,6 +239,24 @@ bool ReadShape(Reader& r, const std::string& type, PieceShape& shape) {
         if (!end || !end->Float("radius", p.quarterPipe.radius) ||
             !end->Float("height", p.quarterPipe.height) || !end->Float("deck", p.quarterPipe.deck) ||
             !end->RejectUnknown())
+            return false;
+        shape = p;
+    } else if (type == "spine") {
+        SpinePiece p;
+        if (!r.Float("radius", p.radius) || !r.Float("height", p.height) || !r.Float("width", p.width) ||
+            !r.Float("top", p.top))
+            return false;
+        shape = p;
+    } else if (type == "hip") {
+        HipPiece p;
+        if (!r.Float("radius", p.radius) || !r.Float("height", p.height) || !r.Float("width", p.width) ||
+            !r.Float("deck", p.deck) || !r.Float("angle", p.angle))
+            return false;
+        shape = p;
+    } else if (type == "kidney") {
+        KidneyPiece p;
+        if (!r.Float("floorRadius", p.floorRadius) || !r.Float("radius", p.radius) ||
+            !r.Float("height", p.height) || !r.Float("deck", p.deck) || !r.Float("spacing", p.spacing))
             return false;
         shape = p;
     } else if (type == "cone") {

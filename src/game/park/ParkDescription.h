@@ -16,12 +16,22 @@
 //                 on the origin: the "front" one rises towards +z, the "back" one towards -z.
 //   bowl          round, centred on the origin: a floor of `floorRadius`, a transition of `radius` up
 //                 to `height`, a square deck round the lip at least `deck` wide, a closed coping.
+//   kidney        two bowls alike (`floorRadius`, `radius`, `height`, `deck`) whose axes stand `spacing`
+//                 apart along x about the origin, merged: each keeps its own side of the plane x = 0,
+//                 one closed coping runs round both lips.
 //   rail          a round rail whose top is at `height`, `length` long from the origin towards +z,
 //                 bending by `bend` degrees (positive towards +x) over its length, on posts.
 //   ledge         a box `length` along +z from the origin, `width` across, `height` high, with a
 //                 grindable steel edge along the top of each long side (or of one, by `edges`).
 //   megaRamp      towards +z: a deck and a steep roll-in, a kicker, a gap, a landing and a quarter
 //                 pipe at the end.
+//   spine         two quarter pipes back to back, `width` across: a transition of `radius` rising
+//                 towards +z from the origin to `height`, a narrow top `top` long with a coping on
+//                 each of its edges, and the same transition falling away beyond it.
+//   hip           two quarter pipes of `radius` up to `height` with decks `deck` deep, turned
+//                 `angle` degrees apart, meeting at a convex ridge that rises along +z from the
+//                 origin: the right one rises towards +z turned angle/2 towards +x, the left one
+//                 turned as far towards -x; each runs `width` along its foot from the ridge.
 //   cone, bin     crash objects: a traffic cone and a round bin of `radius` and `height`.
 //
 // The file:
@@ -137,6 +147,29 @@ struct MegaRampPiece {
     End quarterPipe;
 };
 
+struct SpinePiece {
+    float radius = 0.0f; // m, of both transitions, > 0
+    float height = 0.0f; // m, 0 < height <= radius
+    float width = 0.0f;  // m, > 0
+    float top = 0.0f;    // m between the two lips, >= kMinSpineTop
+};
+
+struct KidneyPiece {
+    float floorRadius = 0.0f; // m, of each lobe, > 0
+    float radius = 0.0f;      // m, the transition's, > 0
+    float height = 0.0f;      // m, 0 < height <= radius
+    float deck = 0.0f;        // m, the narrowest part of the deck round the lips, >= kMinDeck
+    float spacing = 0.0f;     // m between the lobes' axes: > 0, leaving the lips 1 m of overlap at most
+};
+
+struct HipPiece {
+    float radius = 0.0f; // m, of both transitions, > 0
+    float height = 0.0f; // m, 0 < height <= radius
+    float width = 0.0f;  // m along each foot from the ridge; the far side stands clear of the ridge
+    float deck = 0.0f;   // m behind each lip, >= kMinDeck
+    float angle = 0.0f;  // degrees between the two ramps' headings, 20..160
+};
+
 struct ConePiece {
     float radius = 0.0f; // m, of the base, > 0
     float height = 0.0f; // m, > 0
@@ -147,8 +180,9 @@ struct BinPiece {
     float height = 0.0f; // m, > 0
 };
 
-using PieceShape = std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipePiece, BowlPiece, RailPiece,
-                                LedgePiece, MegaRampPiece, ConePiece, BinPiece>;
+using PieceShape =
+    std::variant<FlatPiece, BankPiece, QuarterPipePiece, HalfPipePiece, BowlPiece, RailPiece, LedgePiece,
+                 MegaRampPiece, ConePiece, BinPiece, SpinePiece, HipPiece, KidneyPiece>;
 
 // The type names of data, in the order of PieceShape's alternatives.
 const char* PieceTypeName(const PieceShape& shape);
@@ -194,6 +228,8 @@ struct ParkSurroundings {
 struct ParkDescription {
     // Decks behind copings leave at least this much room (m), so the rider fits behind the lip.
     static constexpr float kMinDeck = 0.5f;
+    // A spine's top keeps its two copings apart (m).
+    static constexpr float kMinSpineTop = 0.1f;
     // No dimension exceeds this (m), nor a coordinate ten times it: far beyond any park, and well
     // inside what a float holds to a millimetre.
     static constexpr float kMaxLength = 1000.0f;

@@ -1,4 +1,5 @@
-// The pieces made of profiles across a width: flat ground, banks, quarter and half pipes, the mega ramp.
+// The pieces made of profiles across a width: flat ground, banks, quarter and half pipes, spines, hips,
+// the mega ramp.
 #include "engine/math/Math.h"
 #include "game/park/ParkGenerator.h"
 #include "game/park/ParkMesh.h"
@@ -13,6 +14,7 @@ namespace {
 
 using park_mesh::MeshBuilder;
 using park_mesh::ProfileBuilder;
+using park_mesh::ProfilePoint;
 using SplineType = GrindSpline::SplineType;
 
 // The inclination of a transition of `radius` at `height` above its foot, degrees.
@@ -20,13 +22,18 @@ float LipAngle(float radius, float height) {
     return std::acos(std::clamp((radius - height) / radius, 0.0f, 1.0f)) * kRad2Deg;
 }
 
-// A coping across the width at the lip (z) of a deck at `height`, on a transition that rises towards
-// the lip's side (+z for a lip at positive z); its up leans from world up towards the ramp below it.
-void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
+// A coping across the width at the lip (z) of a deck at `height`; its up leans from world up towards the
+// ramp below it, which lies towards `rampSide` (-1: smaller z, +1: larger z).
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height, float rampSide) {
     const float top = height + ParkGenerator::kCopingRise;
-    const glm::vec3 up = ParkGenerator::CopingUp({0.0f, 0.0f, lipZ > 0.0f ? -1.0f : 1.0f});
+    const glm::vec3 up = ParkGenerator::CopingUp({0.0f, 0.0f, rampSide});
     AddStraightEdge(parts, std::move(role), SplineType::Coping, {-0.5f * width, top, lipZ},
                     {0.5f * width, top, lipZ}, ParkGenerator::kCopingRadius, up);
+}
+
+// The same on a transition that rises towards the lip's side (+z for a lip at positive z).
+void AddCoping(PieceParts& parts, std::string role, float width, float lipZ, float height) {
+    AddCoping(parts, std::move(role), width, lipZ, height, lipZ > 0.0f ? -1.0f : 1.0f);
 }
 
 void Extrude(const ProfileBuilder& profile, float width, PieceParts& parts) {
@@ -89,6 +96,103 @@ void Make(const QuarterPipePiece& piece, PieceParts& parts) {
     AddCoping(parts, "Coping", piece.width, lip, piece.height);
     AddDeckRailing(parts, 0.5f * piece.width, piece.height, lip + piece.deck, lip);
     parts.starts.push_back({{0.0f, piece.height, lip + ParkGenerator::kStartBehindLip}, 180.0f});
+}
+
+void Make(const SpinePiece& piece, PieceParts& parts) {
+    const float lipAngle = LipAngle(piece.radius, piece.height);
+    ProfileBuilder profile(0.0f, 0.0f, parts.detail.maxArcStepDegrees);
+    profile.Arc(piece.radius, 0.0f, lipAngle);
+    const float nearLip = profile.z();
+    profile.LevelTo(nearLip + piece.top);
+    const float farLip = profile.z();
+    profile.Arc(piece.radius, -lipAngle, 0.0f);
+    Extrude(profile, piece.width, parts);
+    // Both sides are ridden: a coping on each edge of the top, leaning to its own side, and no railing.
+    AddCoping(parts, "Coping Near", piece.width, nearLip, piece.height, -1.0f);
+    AddCoping(parts, "Coping Far", piece.width, farLip, piece.height, 1.0f);
+    // The top is too narrow to stand on: on the ground before the near foot, facing it.
+    parts.starts.push_back({{0.0f, 0.0f, -ParkGenerator::kRunUp}, 0.0f});
+}
+
+void Make(const HipPiece& piece, PieceParts& parts) {
+    using G = ParkGenerator;
+    const float lipAngle = LipAngle(piece.radius, piece.height);
+    ProfileBuilder profile(0.0f, 0.0f, parts.detail.maxArcStepDegrees);
+    profile.Arc(piece.radius, 0.0f, lipAngle);
+    const float lip = profile.z();
+    profile.LevelTo(lip + piece.deck);
+    const float end = profile.z();
+    const float half = 0.5f * piece.angle * kDeg2Rad;
+    const float slope = std::tan(half); // how far across the ridge moves per metre along a ramp
+    MeshBuilder skate(parts.skate), walls(parts.walls), crash(parts.crash);
+    const int postSides = std::max(3, parts.detail.postSides / 2);
+    const int railSides = std::max(3, parts.detail.pipeSides / 2);
+
+    // Each ramp in its own frame: `u` across (its x), `s` along its heading, `y` up. The right ramp
+    // (side +1) keeps u <= -s * slope, the left one u >= s * slope: the ridge is the plane x = 0, where
+    // the two transitions, alike, stand at the same height.
+    for (const float side : {1.0f, -1.0f}) {
+        const glm::vec3 along(side * std::sin(half), 0.0f, std::cos(half));
+        const glm::vec3 across(std::cos(half), 0.0f, -side * std::sin(half));
+        const auto at = [&](float u, float s, float y) { return u * across + s * along + y * kUp; };
+        const float far = -side * piece.width;
+        const auto ridge = [&](float s) { return -side * s * slope; };
+
+        std::vector<ProfilePoint> outline;
+        for (const auto& strip : profile.profile.strips) {
+            uint32_t previous = 0;
+            for (size_t i = 0; i < strip.size(); ++i) {
+                const ProfilePoint& p = strip[i];
+                const glm::vec3 n = p.normal.x * along + p.normal.y * kUp;
+                const uint32_t first = skate.Vertex(at(far, p.z, p.y), n);
+                skate.Vertex(at(ridge(p.z), p.z, p.y), n);
+                if (i > 0) skate.Quad(previous, previous + 1, first + 1, first);
+                previous = first;
+                if (outline.empty() || i > 0) outline.push_back(p);
+            }
+        }
+        // The far side down to the ground, and the back of the deck from the far side to the ridge.
+        const glm::vec3 out = -side * across;
+        uint32_t previous = 0;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const uint32_t top = walls.Vertex(at(far, outline[i].z, outline[i].y), out);
+            walls.Vertex(at(far, outline[i].z, 0.0f), out);
+            if (i > 0) walls.Quad(previous, top, top + 1, previous + 1);
+            previous = top;
+        }
+        walls.FlatQuad(at(far, end, 0.0f), at(ridge(end), end, 0.0f), at(ridge(end), end, piece.height),
+                       at(far, end, piece.height), along);
+
+        AddStraightEdge(parts, side > 0.0f ? "Coping Right" : "Coping Left", SplineType::Coping,
+                        at(far, lip, piece.height + G::kCopingRise),
+                        at(ridge(lip), lip, piece.height + G::kCopingRise), G::kCopingRadius,
+                        G::CopingUp(-along));
+
+        // A deck high enough has a railing along its back (to the ridge) and down the far side.
+        if (piece.height >= G::kRailingAbove) {
+            const float back = end - G::kRailingInset, edge = far + side * G::kRailingInset;
+            const float y = piece.height;
+            const auto run = [&](glm::vec3 a, glm::vec3 b, bool postAtB) {
+                const int spans =
+                    std::max(1, static_cast<int>(std::ceil(glm::distance(a, b) / G::kMaxPostSpacing)));
+                for (int k = 0; k <= (postAtB ? spans : spans - 1); ++k) {
+                    const glm::vec3 p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(spans));
+                    park_mesh::SweepPipe(crash, {p, p + G::kRailingHeight * kUp}, G::kRailingRadius,
+                                         postSides, false);
+                }
+                for (const float h : {0.5f * G::kRailingHeight, G::kRailingHeight})
+                    park_mesh::SweepPipe(crash, {a + h * kUp, b + h * kUp}, G::kRailingRadius, railSides,
+                                         false);
+            };
+            // The right run has the post at the ridge; the left one stops short of it. The far side's
+            // run starts a span from the corner, whose post the back's run has.
+            run(at(edge, back, y), at(ridge(back), back, y), side > 0.0f);
+            if (back - (lip + G::kRailingClearOfLip) > 0.3f)
+                run(at(edge, lip + G::kRailingClearOfLip, y), at(edge, back, y), false);
+        }
+    }
+    // On the ground before the ridge's foot, facing it.
+    parts.starts.push_back({{0.0f, 0.0f, -G::kRunUp}, 0.0f});
 }
 
 void Make(const HalfPipePiece& piece, PieceParts& parts) {

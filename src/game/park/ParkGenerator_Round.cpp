@@ -1,4 +1,4 @@
-// The round and boxy pieces: the bowl, rails, ledges, cones and bins.
+// The round and boxy pieces: the bowl and the kidney, rails, ledges, cones and bins.
 #include "engine/math/Math.h"
 #include "game/park/ParkGenerator.h"
 #include "game/park/ParkMesh.h"
@@ -37,7 +37,100 @@ glm::vec3 OnSquare(glm::vec3 dir, float half) {
     return p;
 }
 
+// The triangles of `from`, moved by `shift`, cut to where side * x >= 0, into `into`; cut points
+// interpolate positions and normals along the triangles' edges.
+void AddClipped(const ParkSurface& from, glm::vec3 shift, float side, MeshBuilder& into) {
+    struct Corner {
+        glm::vec3 p, n;
+    };
+    std::vector<Corner> in, out;
+    for (size_t t = 0; t + 2 < from.indices.size(); t += 3) {
+        in.clear();
+        out.clear();
+        for (size_t k = 0; k < 3; ++k)
+            in.push_back({from.positions[from.indices[t + k]] + shift, from.normals[from.indices[t + k]]});
+        for (size_t k = 0; k < 3; ++k) {
+            const Corner& a = in[k];
+            const Corner& b = in[(k + 1) % 3];
+            const float fa = side * a.p.x, fb = side * b.p.x;
+            if (fa >= 0.0f) out.push_back(a);
+            if ((fa >= 0.0f) != (fb >= 0.0f)) {
+                const float u = fa / (fa - fb);
+                Corner c{a.p + (b.p - a.p) * u, glm::normalize(a.n + (b.n - a.n) * u)};
+                c.p.x = 0.0f;
+                out.push_back(c);
+            }
+        }
+        if (out.size() < 3) continue;
+        const uint32_t first = into.Vertex(out[0].p, out[0].n);
+        for (size_t k = 1; k < out.size(); ++k)
+            into.Vertex(out[k].p, out[k].n);
+        for (uint32_t k = 1; k + 1 < out.size(); ++k)
+            into.Triangle(first, first + k, first + k + 1);
+    }
+}
+
+// A coping's up where two copings meet: the usual lean, towards the middle of the two ramps' ways.
+glm::vec3 LeanBetween(glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 level(a.x + b.x, 0.0f, a.z + b.z);
+    return ParkGenerator::CopingUp(glm::normalize(level));
+}
+
 } // namespace
+
+void Make(const KidneyPiece& piece, PieceParts& parts) {
+    const BowlPiece lobe{piece.floorRadius, piece.radius, piece.height, piece.deck};
+    MeshBuilder skate(parts.skate), walls(parts.walls);
+    std::vector<glm::vec3> top, ups;
+    // The left lobe (side -1) keeps x <= 0, the right one x >= 0. Each lobe's coping, a ring in the same
+    // sense round its axis, gives the arc on its side, from where it comes over the plane x = 0 to where
+    // it leaves it; the left arc ends where the right one begins, and the right one where the left began.
+    for (const float side : {-1.0f, 1.0f}) {
+        PieceParts one;
+        one.detail = parts.detail;
+        Make(lobe, one);
+        const glm::vec3 shift(side * 0.5f * piece.spacing, 0.0f, 0.0f);
+        AddClipped(one.skate, shift, side, skate);
+        AddClipped(one.walls, shift, side, walls);
+        const ParkGrindEdge& ring = one.edges.front().edge;
+        const size_t n = ring.points.size();
+        const auto f = [&](size_t k) { return side * (ring.points[k % n].x + shift.x); };
+        size_t enter = 0;
+        while (enter < n && !(f(enter + n - 1) < 0.0f && f(enter) >= 0.0f))
+            ++enter;
+        const auto crossing = [&](size_t a, size_t b, bool keepFirst) {
+            const float u = f(a) / (f(a) - f(b));
+            glm::vec3 p = ring.points[a % n] + (ring.points[b % n] - ring.points[a % n]) * u + shift;
+            p.x = 0.0f;
+            const glm::vec3 up = glm::normalize(ring.ups[a % n] + (ring.ups[b % n] - ring.ups[a % n]) * u);
+            if (keepFirst) {
+                top.push_back(p);
+                ups.push_back(up);
+            } else {
+                // The other lobe's arc already ends here: one point, leaning between the two.
+                ups.back() = LeanBetween(ups.back(), up);
+            }
+        };
+        crossing(enter + n - 1, enter, side < 0.0f);
+        size_t k = enter;
+        for (; f(k) >= 0.0f && k < enter + n; ++k) {
+            top.push_back(ring.points[k % n] + shift);
+            ups.push_back(ring.ups[k % n]);
+        }
+        crossing(k - 1, k, true);
+    }
+    // The right arc's last point is the left arc's first.
+    ups.front() = LeanBetween(ups.front(), ups.back());
+    top.pop_back();
+    ups.pop_back();
+    AddEdge(parts, "Coping", SplineType::Coping, std::move(top), ParkGenerator::kCopingRadius, true,
+            std::move(ups));
+    const float lipRadius =
+        piece.floorRadius + std::sqrt(piece.radius * piece.radius -
+                                      (piece.radius - piece.height) * (piece.radius - piece.height));
+    parts.starts.push_back(
+        {{-0.5f * piece.spacing, piece.height, -lipRadius - ParkGenerator::kStartBehindLip}, 0.0f});
+}
 
 void Make(const BowlPiece& piece, PieceParts& parts) {
     const int n = parts.detail.bowlSegments;

@@ -1,6 +1,6 @@
 // The makers of each kind of piece, in the piece's own frame, for ParkGenerator. Profile pieces (flat,
-// bank, quarter pipe, half pipe, mega ramp) are in ParkGenerator_Profiles.cpp; round and boxy ones
-// (bowl, rail, ledge, cone, bin) in ParkGenerator_Round.cpp.
+// bank, quarter pipe, spine, hip, half pipe, mega ramp) are in ParkGenerator_Profiles.cpp; round and boxy
+// ones (bowl, rail, ledge, cone, bin) in ParkGenerator_Round.cpp.
 #pragma once
 
 #include "game/park/ParkDescription.h"
@@ -51,9 +51,12 @@ void AddDeckRailing(PieceParts& parts, float halfWidth, float y, float backZ, fl
 void Make(const FlatPiece& piece, PieceParts& parts);
 void Make(const BankPiece& piece, PieceParts& parts);
 void Make(const QuarterPipePiece& piece, PieceParts& parts);
+void Make(const SpinePiece& piece, PieceParts& parts);
+void Make(const HipPiece& piece, PieceParts& parts);
 void Make(const HalfPipePiece& piece, PieceParts& parts);
 void Make(const MegaRampPiece& piece, PieceParts& parts);
 void Make(const BowlPiece& piece, PieceParts& parts);
+void Make(const KidneyPiece& piece, PieceParts& parts);
 void Make(const RailPiece& piece, PieceParts& parts);
 void Make(const LedgePiece& piece, PieceParts& parts);
 void Make(const ConePiece& piece, PieceParts& parts);

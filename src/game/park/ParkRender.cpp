@@ -50,14 +50,17 @@ constexpr const char* kShadeNames[kParkShadeCount] = {"Concrete", "Wood", "Metal
 constexpr float kDeckAbove = 0.05f;
 
 bool IsFlat(const ParkPiece& p) { return std::holds_alternative<FlatPiece>(p.shape); }
-bool IsBowl(const ParkPiece& p) { return std::holds_alternative<BowlPiece>(p.shape); }
+bool IsBowl(const ParkPiece& p) {
+    return std::holds_alternative<BowlPiece>(p.shape) || std::holds_alternative<KidneyPiece>(p.shape);
+}
 
 ParkFinish FinishOf(const ParkPiece& piece) {
     if (piece.finish != ParkFinish::Default) return piece.finish;
     if (std::holds_alternative<BankPiece>(piece.shape) ||
         std::holds_alternative<QuarterPipePiece>(piece.shape) ||
         std::holds_alternative<HalfPipePiece>(piece.shape) ||
-        std::holds_alternative<MegaRampPiece>(piece.shape))
+        std::holds_alternative<MegaRampPiece>(piece.shape) ||
+        std::holds_alternative<SpinePiece>(piece.shape) || std::holds_alternative<HipPiece>(piece.shape))
         return ParkFinish::Wood;
     if (std::holds_alternative<RailPiece>(piece.shape)) return ParkFinish::Metal;
     return ParkFinish::Concrete;

@@ -170,6 +170,9 @@ ClipVertex Cross(ClipVertex a, ClipVertex b, int axis, float c) {
     return v;
 }
 
+// m: triangles lower than this over their longest edge are slivers.
+constexpr float kSliver = 1e-5f;
+
 // Keeps the part of the polygon where sign * (local[axis] - c) >= 0.
 void Clip(const std::vector<ClipVertex>& in, std::vector<ClipVertex>& out, int axis, float c, float sign) {
     out.clear();
@@ -231,10 +234,13 @@ void AddPanels(const std::vector<Polygon>& polygons, const PanelFrame& frame, gl
         if (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
         const std::vector<Vertex>& vertices = mesh.mesh().vertices;
         for (size_t k = 1; k + 1 < corners.size(); ++k) {
-            const glm::vec3 face = FaceOf(vertices[corners[0]].position, vertices[corners[k]].position,
-                                          vertices[corners[k + 1]].position);
-            // Slivers along a cutting plane are left out.
-            if (glm::dot(face, face) >= 1e-14f) mesh.Triangle(corners[0], corners[k], corners[k + 1]);
+            const glm::vec3 a = vertices[corners[0]].position, b = vertices[corners[k]].position,
+                            c = vertices[corners[k + 1]].position;
+            const glm::vec3 face = FaceOf(a, b, c);
+            // Slivers along a cutting plane are left out: a triangle less than kSliver high over its
+            // longest edge (a cut a float's error away from a corner, say) has no direction to face.
+            const float longest = std::max({glm::distance(a, b), glm::distance(b, c), glm::distance(c, a)});
+            if (glm::length(face) >= kSliver * longest) mesh.Triangle(corners[0], corners[k], corners[k + 1]);
         }
     };
     // Cuts `rest` at local[axis] == c: the part below into `below`, the part above stays in `rest`.

@@ -37,7 +37,8 @@ TEST(ParkFiles, BadFileIsReportedWithItsLineAndPieceAndBuildsNothing) {
         {"bad_syntax", "data/parks/bad_syntax.json:4: syntax error", true},
         {"unknown_type",
          "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
-         "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, bin)"},
+         "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, bin, "
+         "spine, hip, kidney)"},
         {"height_over_radius", "data/parks/height_over_radius.json:6: piece 1 'west' (quarterPipe) field "
                                "'height': must not exceed the radius 3, got 3.5"},
         {"negative_width",
@@ -82,10 +83,10 @@ TEST(ParkFiles, SceneWhoseParkDoesNotLoadIsNotLoaded) {
     ScopedLogCapture log;
     const Status loaded = engine.scenes().LoadNow("bad_park");
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(
-        loaded.error().message,
-        "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
-        "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, bin)");
+    EXPECT_EQ(loaded.error().message,
+              "data/parks/unknown_type.json:4: piece 1 'west' (quaterPipe) field 'type': unknown piece type "
+              "'quaterPipe' (known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, cone, "
+              "bin, spine, hip, kidney)");
     EXPECT_TRUE(log.entries().empty());
     EXPECT_EQ(engine.world().Find("Crowd"), nullptr);
     EXPECT_EQ(engine.world().Find("Park"), nullptr);
@@ -225,6 +226,10 @@ TEST(ParkFiles, EveryKindOfBadValueIsNamedInTheSharedWords) {
              Case{"{\"pieces\": [{\"type\": \"flat\", \"size\": [10, 10]}],\n\"surroundings\": {\"trees\": "
                   "-1}}",
                   "park.json:2: surroundings field 'trees': -1 is outside 0 to 64"},
+             Case{"{\"pieces\": [{\"type\": \"spine\", \"radius\": 2, \"height\": 1.5, \"width\": "
+                  "4,\n\"top\": "
+                  "0.05}]}",
+                  "park.json:2: piece 0 (spine) field 'top': must be at least 0.1, got 0.05"},
              Case{"{\"pieces\": [\n{\"type\": \"flat\" \"size\": [10, 10]}]}",
                   "park.json:2: syntax error while parsing object - unexpected string literal; expected '}'"},
          }) {

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kt {
@@ -163,6 +164,142 @@ TEST(ParkGenerator, PiecesArePlacedByPositionAndYawAndEdgesFollowBends) {
     EXPECT_EQ(edge.type, GrindSpline::SplineType::Rail);
     ExpectNear(edge.points.front(), {0.2f, 0.52f, 10.0f}, 1e-5f);
     ExpectNear(edge.points.back(), {0.2f, 0.52f, 7.0f}, 1e-5f);
+}
+
+// A spine rises from its foot, runs level over its narrow top and falls to a second foot; each edge
+// of the top has a coping leaning towards its own side, and nothing on the top is in the way: a rider
+// crosses from one side to the other.
+TEST(ParkGenerator, SpineRisesAndFallsWithACopingOnEachEdgeAndNoRailing) {
+    constexpr float kR = 2.0f, kH = 1.6f, kW = 4.0f, kTop = 0.4f;
+    const float lip = std::sqrt(kR * kR - (kR - kH) * (kR - kH));
+    ParkDescription park;
+    park.pieces.push_back({"spine", {0, 0, 0}, 0.0f, SpinePiece{kR, kH, kW, kTop}});
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const ParkSurface& s : g.surfaces) {
+        if (s.piece != 0) continue;
+        EXPECT_NE(s.material, ParkMaterial::Crash) << "no railing on a spine: " << s.name;
+        if (s.material != ParkMaterial::Skate) continue;
+        for (const glm::vec3& p : s.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+            // On one of the two arcs (centres at the feet, a radius up) or on the top.
+            const bool top = p.z >= lip - 1e-4f && p.z <= lip + kTop + 1e-4f;
+            const float z = p.z < lip ? p.z : 2.0f * lip + kTop - p.z;
+            if (!top)
+                EXPECT_NEAR(glm::distance(glm::vec2(z, p.y), glm::vec2(0.0f, kR)), kR, 1e-4f) << p.z;
+            else
+                EXPECT_NEAR(p.y, kH, 1e-5f);
+        }
+    }
+    EXPECT_NEAR(lo.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(hi.z, 2.0f * lip + kTop, 1e-4f);
+    EXPECT_NEAR(hi.y, kH, 1e-5f);
+
+    ASSERT_EQ(g.edges.size(), 2u);
+    for (const auto& [edge, z, side] :
+         {std::tuple{&g.edges[0], lip, -1.0f}, {&g.edges[1], lip + kTop, 1.0f}}) {
+        SCOPED_TRACE(edge->name);
+        EXPECT_EQ(edge->type, GrindSpline::SplineType::Coping);
+        ExpectNear(edge->points.front(), {-0.5f * kW, kH + ParkGenerator::kCopingRise, z}, 1e-4f);
+        ExpectNear(edge->points.back(), {0.5f * kW, kH + ParkGenerator::kCopingRise, z}, 1e-4f);
+        ASSERT_FALSE(edge->ups.empty());
+        EXPECT_GT(edge->ups.front().z * side, 0.0f) << "leans towards its own ramp";
+    }
+    EXPECT_EQ(g.edges[0].name, "spine Coping Near");
+    EXPECT_EQ(g.edges[1].name, "spine Coping Far");
+}
+
+// A hip: two transitions turned 90 degrees apart, each kept to its side of the ridge (x = 0), where
+// both stand at the same height; their copings run from the far sides to the ridge's top and lean
+// towards their own ramps.
+TEST(ParkGenerator, HipRampsMeetAtTheRidgeAndTheirCopingsAtItsTop) {
+    constexpr float kR = 2.0f, kH = 1.2f, kW = 5.0f, kDeck = 1.0f;
+    const float lip = std::sqrt(kR * kR - (kR - kH) * (kR - kH));
+    ParkDescription park;
+    park.pieces.push_back({"hip", {0, 0, 0}, 0.0f, HipPiece{kR, kH, kW, kDeck, 90.0f}});
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+    const float h = std::sqrt(0.5f);
+    int onRidge = 0;
+    for (const ParkSurface& surface : g.surfaces) {
+        if (surface.piece != 0 || surface.material != ParkMaterial::Skate) continue;
+        for (const glm::vec3& p : surface.positions) {
+            // Along the ramp on p's side of the ridge (the right ramp heads (h, 0, h), the left (-h, 0, h)).
+            const float s = p.x < 0.0f ? h * (p.x + p.z) : h * (p.z - p.x);
+            const float expected = s >= lip ? kH : kR - std::sqrt(std::max(0.0f, kR * kR - s * s));
+            EXPECT_NEAR(p.y, expected, 1e-3f) << p.x << ", " << p.z;
+            if (std::abs(p.x) < 1e-4f) ++onRidge;
+        }
+    }
+    EXPECT_GT(onRidge, 10); // both ramps reach the ridge at every step of their profile
+
+    ASSERT_EQ(g.edges.size(), 2u);
+    const glm::vec3 apex(0.0f, kH + ParkGenerator::kCopingRise, lip / h);
+    for (const ParkGrindEdge& edge : g.edges) {
+        SCOPED_TRACE(edge.name);
+        ExpectNear(edge.points.back(), apex, 1e-4f);
+        const float side = edge.name == "hip Coping Right" ? -1.0f : 1.0f; // the far end's side of x
+        EXPECT_NEAR(edge.points.front().x * side, (kW - lip) * h, 1e-4f);
+        ASSERT_FALSE(edge.ups.empty());
+        // The ramp below the coping lies towards the ridge's foot (-z) and the coping's own side.
+        EXPECT_LT(edge.ups.front().z, 0.0f);
+        EXPECT_GT(edge.ups.front().x * side, 0.0f);
+    }
+}
+
+// A kidney: two bowls alike, merged at the plane between their axes, each surface point on the bowl of
+// its own side; one closed coping round both lips, crossing from one lobe to the other at the waist.
+TEST(ParkGenerator, KidneyLobesMeetAtTheWaistUnderOneClosedCoping) {
+    constexpr float kFloor = 2.0f, kR = 2.2f, kH = 1.6f, kDeck = 1.0f, kSpacing = 4.0f;
+    const float lipRadius = kFloor + std::sqrt(kR * kR - (kR - kH) * (kR - kH));
+    ParkDescription park;
+    park.pieces.push_back({"kidney", {0, 0, 0}, 0.0f, KidneyPiece{kFloor, kR, kH, kDeck, kSpacing}});
+    auto built = ParkGenerator::Build(park);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    const ParkGeometry& g = built.value();
+    // The distance from the axis of the lobe on p's side.
+    const auto fromAxis = [&](glm::vec3 p) {
+        return glm::length(glm::vec2(p.x - std::copysign(0.5f * kSpacing, p.x), p.z));
+    };
+    for (const ParkSurface& surface : g.surfaces) {
+        if (surface.piece != 0 || surface.material != ParkMaterial::Skate) continue;
+        for (const glm::vec3& p : surface.positions) {
+            // Points cut at the waist lie on the lobes' triangles, which are chords of the round.
+            const float tolerance = std::abs(p.x) < 1e-5f ? 0.01f : 2e-3f;
+            const float r = fromAxis(p) - kFloor;
+            if (r <= 0.0f || p.y >= kH - 1e-4f) {
+                EXPECT_NEAR(p.y, r <= 0.0f ? 0.0f : kH, tolerance) << p.x << ", " << p.z;
+            } else { // on the transition: a radius from the centre of its arc
+                EXPECT_NEAR(glm::distance(glm::vec2(r, p.y), glm::vec2(0.0f, kR)), kR, tolerance)
+                    << p.x << ", " << p.z;
+            }
+        }
+    }
+    ASSERT_EQ(g.edges.size(), 1u);
+    const ParkGrindEdge& coping = g.edges[0];
+    EXPECT_TRUE(coping.closed);
+    ASSERT_EQ(coping.ups.size(), coping.points.size());
+    int waist = 0;
+    for (size_t k = 0; k < coping.points.size(); ++k) {
+        const glm::vec3 p = coping.points[k];
+        EXPECT_NEAR(p.y, kH + ParkGenerator::kCopingRise, 1e-5f);
+        EXPECT_NEAR(Angle(coping.ups[k], kUp), ParkGenerator::kCopingLean, 0.01f);
+        if (std::abs(p.x) < 1e-5f) {
+            ++waist;
+            EXPECT_NEAR(std::abs(p.z), std::sqrt(lipRadius * lipRadius - 0.25f * kSpacing * kSpacing), 0.02f);
+        } else {
+            EXPECT_NEAR(fromAxis(p), lipRadius, 1e-3f);
+        }
+        // Round the lips in one sense: no step doubles back.
+        const glm::vec3 next = coping.points[(k + 1) % coping.points.size()];
+        EXPECT_GT(glm::distance(p, next), 0.05f);
+    }
+    EXPECT_EQ(waist, 2);
 }
 
 TEST(ParkScenes, EachLoadsCleanWithACameraAndAStartOnTheGround) {

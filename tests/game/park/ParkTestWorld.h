@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace kt::parktest {
@@ -34,11 +35,17 @@ inline Park* LoadPark(Engine& engine, const std::string& scene) {
 
 inline LayerMask Mask(const char* layer) { return LayerMask::Of(LayerMask::NameToLayer(layer)); }
 
-// The parks the game ships, and one of them read from its file.
-inline const char* const kShippedParks[] = {"flat", "bank", "halfpipe", "rail", "bowl", "Park"};
+// The parks the game ships (their scenes' names), and one of them read from its file.
+inline const char* const kShippedParks[] = {"flat", "bank",     "halfpipe", "rail",  "bowl",
+                                            "Park", "Tutorial", "BowlPark", "Plaza", "VertPark"};
 
-inline ParkDescription LoadShipped(const std::string& name) {
-    auto park = ParkDescription::Load(kContentDir + "/parks/" + name + ".json");
+// A scene's park file has the scene's name in lower case, but for "Park".
+inline ParkDescription LoadShipped(const std::string& scene) {
+    std::string file = scene;
+    if (scene != "Park")
+        for (char& c : file)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto park = ParkDescription::Load(kContentDir + "/parks/" + file + ".json");
     EXPECT_TRUE(park.ok()) << (park.ok() ? "" : park.error().message);
     return park.ok() ? std::move(park).value() : ParkDescription{};
 }

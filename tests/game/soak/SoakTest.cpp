@@ -24,8 +24,9 @@ double EnvNumber(const char* name, double fallback) {
     return text && *text ? std::atof(text) : fallback;
 }
 
-// The scenes of the game's build list that are parks with a rider (the demo scene is neither).
-const char* const kParks[] = {"Park", "halfpipe", "flat", "bank", "rail", "bowl"};
+// The scenes of the game that are parks with a rider: the levels, the tutorial and the test parks.
+const char* const kParks[] = {"Park", "halfpipe", "flat",     "bank",  "rail",
+                              "bowl", "Tutorial", "BowlPark", "Plaza", "VertPark"};
 
 TEST(Soak, RandomRidesOfEveryParkStayInTheWorldAndComeBack) {
     const double seconds = EnvNumber("KICKTURN_SOAK_SECONDS", 60.0);
