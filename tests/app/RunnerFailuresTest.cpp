@@ -95,8 +95,8 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
         "(known: flat, bank, quarterPipe, halfPipe, bowl, rail, ledge, megaRamp, "
         "cone, bin, spine, hip, kidney)";
     const std::string scenes =
-        "no scene named 'park'; the scenes are Park, halfpipe, flat, bank, rail, bowl, "
-        "Demo (content/build.json), or give a scene file";
+        "no scene named 'park'; the scenes are Start, Tutorial, MainMenu, Park, BowlPark, Plaza, "
+        "VertPark, LoadingScene (content/build.json), or give a scene file";
     const std::string badKind =
         "content/input/actions.json:3: action 'Drop In' field 'kind': expected \"button\" or \"axis\", got "
         "\"knob\"";
@@ -116,7 +116,7 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
     const auto layers = [](RunnerFailures& t) {
         return t.BrokenContent("layers.json", R"("Rider")", R"("Default")");
     };
-    const auto buildList = [](RunnerFailures& t) { return t.BrokenContent("build.json", R"("flat")", "3"); };
+    const auto buildList = [](RunnerFailures& t) { return t.BrokenContent("build.json", R"("Tutorial")", "3"); };
     const auto locale = [](RunnerFailures& t) {
         return t.BrokenContent("locales/fr.json", R"("Fermer")", "3");
     };
