@@ -16,7 +16,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
 .PHONY: play e2e test deps configure build bench test-asan format clean
 
-# The game in a window on the "Park" scene (keyboard, game controllers). Needs a display; without one:
+# The game in a window from its start-up screen (keyboard, game controllers, touch). Needs a display; without one:
 #   xvfb-run -a -s '-screen 0 1280x720x24' make play     or     SDL_VIDEODRIVER=offscreen make play
 play: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kickturn

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     kt::GameOptions game;
     std::string windowed;
     std::vector<std::string> shotsAt;
-    app.add_option("--scene", game.scene, "scene name or file (default: Park)");
+    app.add_option("--scene", game.scene, "scene name or file (default: Start)");
     app.add_option("--data-dir", game.dataDir,
                    "settings folder (default: the user's; with --input a fresh temporary one)");
     app.add_option("--frames", game.frames, "quit after this many frames")->check(AtLeast(1));

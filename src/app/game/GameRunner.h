@@ -4,8 +4,8 @@
 //              [--record FILE] [--screenshot FILE] [--screenshot-at FRAME:FILE]... [--windowed WxH]
 //              [--touch] [--uncapped]
 //
-// Opens a window on the scene ("Park" by default) and plays it with the keyboard, game controllers and
-// the mouse, or, with --input, with a ride script whose frame times replace the wall clock: the same
+// Opens a window on the scene ("Start", the start-up screen, by default) and plays it with the
+// keyboard, game controllers and the mouse, or, with --input, with a ride script whose frame times replace the wall clock: the same
 // engine frames with the same times as `kickturn sim` (the ride is theirs: RideLoop.h), so the same trace,
 // byte for byte. Outputs are checked and scripts read before the window opens. docs/game.md describes
 // every flag, the frame loop and its pacing. Exit codes: 0 done; 1 no display, no GL context or an output
@@ -21,7 +21,7 @@
 namespace kt {
 
 struct GameOptions {
-    std::string scene = "Park";
+    std::string scene = "Start";
     std::string dataDir;    // empty: the user's data folder, or a fresh temporary one with --input
     long long frames = 0;   // > 0: quit after this many frames
     std::string input;      // a ride script to play instead of the devices
