@@ -387,13 +387,18 @@ void UiSystem::BeginFrame() {
     for (const Queued& e : events) {
         // A page that a step showed selects its control before the next step acts (a Submit that
         // opens a page and a Navigate in the same frame move on the new page).
-        if (e.kind == Kind::Navigate || e.kind == Kind::Submit || e.kind == Kind::Cancel) FollowShownPages();
+        // A key or pad step with nothing selected first selects the shown page's control, so that the
+        // first Submit on a page clicks it rather than only selecting it.
+        if (e.kind == Kind::Navigate || e.kind == Kind::Submit || e.kind == Kind::Cancel) {
+            navigating_ = true;
+            FollowShownPages(true);
+        }
         Handle(e);
     }
     FollowShownPages();
 }
 
-void UiSystem::FollowShownPages() {
+void UiSystem::FollowShownPages(bool keyStep) {
     // The canvases whose firstSelected is shown now; those that were not at the last check came up.
     std::vector<Ref<Canvas>> shown;
     std::vector<Canvas*> cameUp;
@@ -413,7 +418,7 @@ void UiSystem::FollowShownPages() {
     const bool live = current && current->IsInteractable();
     const bool lost = hadSelection_ && !live;
     hadSelection_ = live;
-    if (!navigating_ || (!lost && cameUp.empty())) return;
+    if (!navigating_ || (!lost && cameUp.empty() && (live || !keyStep))) return;
 
     LayoutNow(); // what is drawn now decides the first control
     Selectable* pick = nullptr;

@@ -166,7 +166,7 @@ private:
     void HandleCancel(PressSource source);
     void ClaimPress(PressSource source);
     // Re-selects as documented above when the selection is gone or a page came up.
-    void FollowShownPages();
+    void FollowShownPages(bool keyStep = false);
     void UpdateHover(int id, Pointer& pointer, Component* now);
     // The topmost hit and the first enabled pointer handler on its object or its ancestors.
     Target TargetAt(glm::vec2 p) const;
@@ -190,9 +190,10 @@ private:
     uint64_t pass_ = 0;
     glm::vec2 screen_{0.0f};
     std::vector<Step> steps_;
-    // Selection following: whether keys or a pad drive (since the last pointer press), the objects of
-    // canvases' firstSelected shown at the last check, and the last selection that was live.
-    bool navigating_ = false;
+    // Selection following: whether keys or a pad drive (from the start, and again after a pointer press
+    // from the first key or pad step), the objects of canvases' firstSelected shown at the last check,
+    // and the last selection that was live.
+    bool navigating_ = true;
     std::vector<Ref<Canvas>> shownPages_;
     bool hadSelection_ = false;
 };

@@ -66,6 +66,8 @@ void MenuSelector::ApplyIndexInput() {
 
 void MenuSelector::Highlight(int entry) {
     if (Refuse("Highlight", entry)) return;
+    // The entry already selected (the list's own start, or the click that applied it) is no move.
+    if (entry == index) return;
     lastIndex = index;
     index = entry;
     if (MenuItem* item = ItemAt(lastIndex)) item->Deselect();

@@ -45,8 +45,9 @@ protected:
 };
 
 TEST_F(UiNavigation, MovesToTheNearestControlInTheDirection) {
-    // The first step only selects where the canvas says to start.
-    EXPECT_EQ(Step(1, 0), (at[{0, 0}]));
+    // The canvas's shown page selected where it says to start.
+    w.Frame();
+    EXPECT_EQ(w.ui().selected(), (at[{0, 0}]));
     struct Case {
         const char* name;
         std::pair<int, int> from;

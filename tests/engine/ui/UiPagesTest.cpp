@@ -46,10 +46,7 @@ protected:
 };
 
 TEST_F(UiPages, APageShownFromDataSelectsItsFirstControlAndComingBackSelectsThePagesOwn) {
-    EXPECT_EQ(Selected(), "nothing"); // the menu forces no selection on a pointer user
-    ui().Navigate(0, -1);
-    Frame();
-    EXPECT_EQ(Selected(), "Play");
+    EXPECT_EQ(Selected(), "Play"); // the page shown at the start selected its first control
     // Play hides the main page and shows the level page, whose canvas names Level2.
     EXPECT_EQ(Submit(), "Level2");
     EXPECT_FALSE(Object("Menu/Main")->activeSelf());

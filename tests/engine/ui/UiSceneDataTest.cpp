@@ -63,9 +63,8 @@ TEST_F(UiSceneData, MenuFromDataDrawsAndCallsItsOperations) {
     EXPECT_FLOAT_EQ(progress.glow, 0.5f);
     EXPECT_FLOAT_EQ(progress.glitchAmount, 0.1f);
 
-    // Navigation starts on the canvas's first control, the button, and Submit clicks it: Hit(7); so does
-    // a tap on it (it is centred 100 units above the middle); Cancel raises the canvas's own call.
-    ui().Navigate(0, -1);
+    // The canvas's first control, the button, is selected from the start, and Submit clicks it: Hit(7);
+    // so does a tap on it (it is centred 100 units above the middle); Cancel raises the canvas's own call.
     ui().Submit();
     ui().PointerDown(0, {960, 440});
     ui().PointerUp(0, {990, 450});

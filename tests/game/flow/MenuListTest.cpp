@@ -250,9 +250,7 @@ TEST(MenuList, InterfaceNavigationMovesTheHighlightAndAClickAppliesOnce) {
     ASSERT_TRUE(w.loaded.ok()) << w.loaded.error().message;
     w.TakeNotes();
 
-    w.ui().Navigate(0, -1); // the first step only selects the canvas's first control
-    EXPECT_TRUE(w.Frame().empty());
-    EXPECT_EQ(w.TakeNotes(), (Strings{"deselect 0", "select 0"}));
+    // The page selected its first control when it came up, so the first step moves on from it.
     for (int step = 1; step <= 2; ++step) {
         w.ui().Navigate(0, -1);
         EXPECT_EQ(w.Frame(), Strings{"MenuMove"});
