@@ -181,8 +181,9 @@ TEST_F(GameWindow, APadPressAppliesOnceInAMenuAndTheRunReplaysAsPlayed) {
         EXPECT_NE(recording.find(step), std::string::npos) << step << " is not recorded:\n" << recording;
     // Each press reached the interface and the actions on the frame the pad set it: the menu's press
     // (frames 40..43) held no action, the second one submitted and held "Drop In" on frame 60.
+    const Json segments = Json::parse(recording)["segments"];
     long long frame = 0;
-    for (const Json& segment : Json::parse(recording)["segments"]) {
+    for (const Json& segment : segments) {
         const bool submit = segment.value("submit", false);
         const Json hold = segment.value("hold", Json::array());
         const bool dropIn = std::find(hold.begin(), hold.end(), "Drop In") != hold.end();
