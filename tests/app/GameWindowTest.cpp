@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <set>
 
 namespace kt {
@@ -145,8 +146,13 @@ TEST_F(GameWindow, RideWithKeysAndPadIsRecordedAndReplaysAsTheSameRide) {
 TEST_F(GameWindow, APadPressAppliesOnceInAMenuAndTheRunReplaysAsPlayed) {
     // The halfpipe with a menu over it whose one button hides the menu. The pad's d-pad selects the
     // button, south clicks it (the press is the menu's: the rider stays), south again with nothing to
-    // click drops the rider in.
+    // click drops the rider in. The rider steps once a frame here: in fixed steps its drop-in would wait
+    // for the first frame at or after the press that runs one, which the wall clock decides.
     Json scene = Json::parse(ReadFile(kContent + "/scenes/halfpipe.json"));
+    for (Json& object : scene["objects"])
+        if (object.value("name", "") == "Rider")
+            object["overrides"] = Json::parse(
+                R"([{"component": "PlayerMainController", "fields": {"runInFixedUpdate": false}}])");
     scene["objects"].push_back(Json::parse(R"({"name": "Menu",
         "components": [{"type": "Canvas", "fields": {"sortingOrder": 5, "firstSelected": "Menu/Go"}},
                        {"type": "ActiveToggle"}],
@@ -173,6 +179,20 @@ TEST_F(GameWindow, APadPressAppliesOnceInAMenuAndTheRunReplaysAsPlayed) {
     const std::string recording = ReadFile(Path("ride.json"));
     for (const char* step : {R"("navigate":"down")", R"("submit":true)"})
         EXPECT_NE(recording.find(step), std::string::npos) << step << " is not recorded:\n" << recording;
+    // Each press reached the interface and the actions on the frame the pad set it: the menu's press
+    // (frames 40..43) held no action, the second one submitted and held "Drop In" on frame 60.
+    const Json segments = Json::parse(recording)["segments"];
+    long long frame = 0;
+    for (const Json& segment : segments) {
+        const bool submit = segment.value("submit", false);
+        const Json hold = segment.value("hold", Json::array());
+        const bool dropIn = std::find(hold.begin(), hold.end(), "Drop In") != hold.end();
+        SCOPED_TRACE("frame " + std::to_string(frame) + ": " + segment.dump());
+        if (frame >= 40 && frame < 44) EXPECT_TRUE(hold.empty());
+        EXPECT_EQ(submit, frame == 40 || frame == 60);
+        if (frame == 60) EXPECT_TRUE(dropIn);
+        frame += segment["ticks"].get<long long>();
+    }
 
     ASSERT_EQ(Sim(menu, Path("ride.json"), Path("replay.jsonl")), 0) << ReadFile(Path("sim-output.txt"));
     EXPECT_EQ(RiderLines(live), RiderLines(ReadFile(Path("replay.jsonl"))));
