@@ -44,6 +44,9 @@ struct NextFrame : WaitForFrames {
     NextFrame() : WaitForFrames(1) {}
 };
 // Resumes on the first later frame on which the condition holds.
+// Capture only what is trivially destroyed (ids, plain pointers, references) in the condition: GCC 12
+// destroys the temporaries of a co_await expression twice, so a captured shared_ptr would be released
+// twice (a use after free).
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;

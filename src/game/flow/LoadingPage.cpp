@@ -29,8 +29,11 @@ Routine LoadingPage::LoadNextScene() {
     const std::string scene = MenuHandler::_sSceneToLoad;
     if (scene.empty()) co_return;
     _async = SceneManager::LoadSceneAsync(scene);
-    // On success the switch destroys this page with the loading scene, and the routine with it.
-    co_await WaitUntil([op = _async] { return op->isDone(); });
+    // On success the switch destroys this page with the loading scene, and the routine with it. The
+    // operation is watched frame by frame rather than through a condition that owns a copy of it (see
+    // WaitUntil).
+    const std::shared_ptr<AsyncOperation> op = _async;
+    while (!op->isDone()) co_await NextFrame();
     if (!_async->failed()) co_return;
     // The menu is the way out; when the menu itself fails there is none, and the page stays.
     if (scene == kFallbackScene) {
