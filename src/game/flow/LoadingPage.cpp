@@ -33,7 +33,8 @@ Routine LoadingPage::LoadNextScene() {
     // operation is watched frame by frame rather than through a condition that owns a copy of it (see
     // WaitUntil).
     const std::shared_ptr<AsyncOperation> op = _async;
-    while (!op->isDone()) co_await NextFrame();
+    while (!op->isDone())
+        co_await NextFrame();
     if (!_async->failed()) co_return;
     // The menu is the way out; when the menu itself fails there is none, and the page stays.
     if (scene == kFallbackScene) {
