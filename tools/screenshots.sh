@@ -33,6 +33,14 @@
 #   plaza.png             "Plaza": rolling out from the quarter pipe towards the rails and ledges (the same
 #                         script, frame 200)
 #   vertpark.png          "VertPark": the 360 over the vert ramp's coping (the same script, frame 200)
+#   start.png             "Start": the start-up bar filling (frame 60)
+#   menu.png, rider_page.png, levels_locked.png, loading.png, level_target.png, level_complete.png,
+#   levels_open.png       the pad playthrough (content/scripts/playthrough_pad.json from "Start"): the main
+#                         menu (190), the rider's page (250), the level list on level 1 with levels 2 to 4
+#                         locked (340), the loading screen (400), level 1 with its target (800), the
+#                         level-complete page (1440), the list again with level 2 open (1700)
+#   settings_en.png, settings_de.png, settings_de_800x600.png
+#                         "MainMenu": the settings page opened by its button, in English and German
 #
 #   gallery_*_1280x720.png, gallery_*_1920x1080.png
 #                         "UIGallery" (content/scripts/ui_gallery.json, a board every 4 s at 60 Hz):
@@ -107,6 +115,19 @@ X Tutorial --input content/scripts/tutorial_pump.json --screenshot-at "160:$OUT/
 X BowlPark --input $AIRS --screenshot-at "120:$OUT/bowlpark.png" --frames 121
 X Plaza --input $AIRS --screenshot-at "200:$OUT/plaza.png" --frames 201
 X VertPark --input $AIRS --screenshot-at "200:$OUT/vertpark.png" --frames 201
+X Start --frames 61 --screenshot-at "60:$OUT/start.png" --input content/scripts/playthrough_pad.json
+shots=()
+for moment in 190:menu 250:rider_page 340:levels_locked 400:loading 800:level_target 1440:level_complete \
+              1700:levels_open; do
+    shots+=(--screenshot-at "${moment%%:*}:$OUT/${moment#*:}.png")
+done
+X Start --input content/scripts/playthrough_pad.json "${shots[@]}" --frames 1701
+for lang in en de; do
+    echo '{"dt": 0.016666666666666666, "settings": {"Language": "'$lang'"}, "segments": [{"ticks": 60},
+      {"ticks": 1, "click": "Menu/Btn_Settings"}, {"ticks": 60}]}' > "$WORK/settings_$lang.json"
+    X MainMenu --input "$WORK/settings_$lang.json" --screenshot-at "115:$OUT/settings_$lang.png" --frames 116
+done
+W 800x600 MainMenu --input "$WORK/settings_de.json" --screenshot-at "115:$OUT/settings_de_800x600.png" --frames 116
 for size in 1280x720 1920x1080; do
     shots=()
     for moment in 12:tweens_mid 30:tweens_mid2 200:tweens_in 262:pages_mid 330:pages_in 395:pages_out 560:small; do
