@@ -24,46 +24,53 @@ namespace {
 
 using State = PlayerMainController::PlayerState;
 
-TEST(ParkRandomRide, TheRiderNeverLeavesTheWorldNorStaysInTheAir) {
+// One test per park, so that each keeps within a test's time also in the sanitizers' slower build.
+class ParkRandomRide : public testing::TestWithParam<const char*> {};
+
+TEST_P(ParkRandomRide, TheRiderNeverLeavesTheWorldNorStaysInTheAir) {
     constexpr int kTicks = 90 * 50;     // 90 s a ride
     constexpr int kLongestAir = 6 * 50; // a mega ramp's air takes some 3 s
-    for (const char* scene : parktest::kShippedParks)
-        for (uint32_t seed : {11u, 12u, 13u}) {
-            SCOPED_TRACE(testing::Message() << scene << " seed " << seed);
-            Engine engine(parktest::ContentOptions());
-            Park* park = parktest::LoadPark(engine, scene);
-            ASSERT_TRUE(park);
-            auto* net = FindObjectOfType<SafetyNet>();
-            ASSERT_TRUE(net);
-            const float floor = park->geometry().netHeight + ParkGenerator::kNetBelow; // the lowest surface
-            soak::SoakDriver player(seed);
-            int air = 0, longestAir = 0, crashedFor = 0, riders = 0;
-            float lowest = 0.0f;
-            const PlayerMainController* last = nullptr;
-            for (int tick = 0; tick < kTicks; ++tick) {
-                PlayerMainController* rider = PlayerMainController::LatestInstance.Get();
-                ASSERT_TRUE(rider) << "no rider at tick " << tick;
-                Input::GetScriptedDevice().SetFrame(player.Next(rider, 0.02 * tick));
-                engine.Frame(0.02);
-                rider = PlayerMainController::LatestInstance.Get();
-                ASSERT_TRUE(rider) << "no rider after tick " << tick;
-                if (rider != last) ++riders, air = 0, crashedFor = 0;
-                last = rider;
-                const float y = rider->transform().position().y;
-                lowest = std::min(lowest, y);
-                // Below every surface only while falling to the net, and never past it.
-                ASSERT_GT(y, net->transform().position().y - 1.0f) << "tick " << tick;
-                air = rider->State() == State::Airborne ? air + 1 : 0;
-                longestAir = std::max(longestAir, air);
-                if (rider->State() == State::Crashed && ++crashedFor > 50)
-                    if (Reloader* r = net->reloader.Get()) r->Reset();
-            }
-            std::printf(
-                "[ ride     ] %-8s seed %u: %2d riders, longest air %.1f s, lowest %.2f m (floor %.2f)\n",
-                scene, seed, riders, 0.02 * longestAir, lowest, floor);
-            EXPECT_LE(longestAir, kLongestAir);
+    const char* scene = GetParam();
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(testing::Message() << scene << " seed " << seed);
+        Engine engine(parktest::ContentOptions());
+        Park* park = parktest::LoadPark(engine, scene);
+        ASSERT_TRUE(park);
+        auto* net = FindObjectOfType<SafetyNet>();
+        ASSERT_TRUE(net);
+        const float floor = park->geometry().netHeight + ParkGenerator::kNetBelow; // the lowest surface
+        soak::SoakDriver player(seed);
+        int air = 0, longestAir = 0, crashedFor = 0, riders = 0;
+        float lowest = 0.0f;
+        const PlayerMainController* last = nullptr;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            PlayerMainController* rider = PlayerMainController::LatestInstance.Get();
+            ASSERT_TRUE(rider) << "no rider at tick " << tick;
+            Input::GetScriptedDevice().SetFrame(player.Next(rider, 0.02 * tick));
+            engine.Frame(0.02);
+            rider = PlayerMainController::LatestInstance.Get();
+            ASSERT_TRUE(rider) << "no rider after tick " << tick;
+            if (rider != last) ++riders, air = 0, crashedFor = 0;
+            last = rider;
+            const float y = rider->transform().position().y;
+            lowest = std::min(lowest, y);
+            // Below every surface only while falling to the net, and never past it.
+            ASSERT_GT(y, net->transform().position().y - 1.0f) << "tick " << tick;
+            air = rider->State() == State::Airborne ? air + 1 : 0;
+            longestAir = std::max(longestAir, air);
+            if (rider->State() == State::Crashed && ++crashedFor > 50)
+                if (Reloader* r = net->reloader.Get()) r->Reset();
         }
+        std::printf("[ ride     ] %-8s seed %u: %2d riders, longest air %.1f s, lowest %.2f m (floor %.2f)\n",
+                    scene, seed, riders, 0.02 * longestAir, lowest, floor);
+        EXPECT_LE(longestAir, kLongestAir);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryShippedPark, ParkRandomRide, testing::ValuesIn(parktest::kShippedParks),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
 } // namespace kt
