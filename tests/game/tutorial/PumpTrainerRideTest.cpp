@@ -3,7 +3,9 @@
 // the flat falling a little, which prompts the press; the foot of the transition (2.7 to 4.7 m out)
 // confirms it; the release is prompted where the transition's curve begins (the axles more than 10
 // degrees apart), at 3.9 to 4.3 m by the speed, inside the strip the release markers cover.
+#include "ScratchFile.h"
 #include "app/ride/RideLoop.h"
+#include "app/sim/SimRunner.h"
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -13,8 +15,10 @@
 #include "game/tutorial/PumpTrainer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,25 @@ TEST(PumpTrainerRide, PromptsComeAtTheMarkedZonesOfTheTutorialPipe) {
     }
     EXPECT_GE(presses, 2);
     EXPECT_GE(releases, 2);
+}
+
+// The main menu's "Replay Tutorial" button, clicked as a player would: the override is stored, then the
+// tutorial scene loads.
+TEST(ReplayTutorialMenu, ClickStoresTheOverrideThenLoadsTheTutorial) {
+    test::ScratchFile script("replay-tutorial",
+                             R"({"dt": 0.016666666666666666, "segments": [{"ticks": 90},
+                                 {"ticks": 1, "click": "Menu/Btn_ReplayTutorial"}, {"ticks": 30}]})");
+    test::ScratchFile trace("replay-tutorial-trace");
+    ASSERT_EQ(RunSim(SimOptions{"MainMenu", script.path(), trace.path(), {}}), 0);
+    std::vector<std::string> seen; // settings written and scenes entered, in order
+    std::ifstream in(trace.path());
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "setting")
+            seen.push_back(j["key"].get<std::string>() + "=" + std::to_string(j.value("value", -1)));
+        if (j["kind"] == "scene") seen.push_back(j["name"].get<std::string>());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"MainMenu", "TutOverride=1", "Tutorial"}));
 }
 
 } // namespace
