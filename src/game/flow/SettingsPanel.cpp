@@ -14,6 +14,16 @@ namespace kt {
 
 namespace {
 constexpr const char* kToggleAction = "Toggle Settings";
+
+// The panel that holds the game paused, if any.
+Ref<SettingsPanel> pausedBy;
+} // namespace
+
+void SettingsPanel::SetRideTimeScale(double scale) {
+    if (SettingsPanel* panel = pausedBy.Get(); panel && panel->paused_)
+        panel->scaleBefore_ = scale;
+    else
+        Time::SetTimeScale(scale);
 }
 
 void SettingsPanel::Start() { ShowOpener(); }
@@ -49,6 +59,7 @@ void SettingsPanel::Open() {
         scaleBefore_ = Time::timeScale();
         Time::SetTimeScale(0.0);
         paused_ = true;
+        pausedBy = Ref<SettingsPanel>(this);
     }
 }
 
@@ -70,6 +81,7 @@ void SettingsPanel::Toggle() {
 void SettingsPanel::Resume() {
     if (!paused_) return;
     paused_ = false;
+    if (pausedBy.Get() == this) pausedBy = Ref<SettingsPanel>();
     Time::SetTimeScale(scaleBefore_);
 }
 

@@ -10,7 +10,7 @@
 // CanvasGroup `fade` when set) counts unscaled time, its `scaler` refreshes once the labels are laid out, and
 // the interface answers at any time scale. The scale is given back also when the panel is disabled or
 // destroyed while open (a scene switch from the page), since the time scale outlives scenes. In the menu
-// `pausesRide` is off.
+// `pausesRide` is off. A scale set through SetRideTimeScale while the page is open is the one given back.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -42,6 +42,11 @@ public:
     void Close();
     void Toggle();
     bool isOpen() const { return open_; }
+
+    // Sets the game's time scale for components that slow or speed up the ride (the pump trainer).
+    // While an open panel holds the game paused, the scale becomes the one that panel gives back on
+    // close, and the game stays paused until then.
+    static void SetRideTimeScale(double scale);
 
 private:
     void Resume();
