@@ -273,6 +273,13 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
             lastState = state;
         }
         out.lowestY = std::min(out.lowestY, p.y);
+        if (state == State::Airborne) {
+            out.longestFlight = std::max(out.longestFlight, t - flightSince);
+            if (t - flightSince > kLongestFlight && !flightFailed) {
+                out.failures.push_back(At(t, "airborne for 5 s", p));
+                flightFailed = true;
+            }
+        }
         const bool outside = p.y < floor - kMargin || p.x < lo.x - kMargin || p.x > hi.x + kMargin ||
                              p.z < lo.z - kMargin || p.z > hi.z + kMargin;
         if (outside && !boundsFailed) {
