@@ -12,6 +12,11 @@
 namespace kt {
 
 namespace {
+// Slower than this along the rail the grind has stalled: it ends as though "Grind" were let go. The
+// drag alone (0.35 per second by default) takes about ten seconds to slow a 3 m/s grind this far, so
+// only a grind that has really died away, or one begun square-on at no speed at all, stalls.
+constexpr float kGrindStallSpeed = 0.1f; // m/s
+
 const Spline* SplineOf(const Ref<GrindSpline>& grind) {
     const GrindSpline* g = grind.Get();
     return g ? g->Spline() : nullptr;
@@ -58,7 +63,21 @@ void PlayerMainController::ApplyGrindingVelocity() {
     tr.SetPosition(tr.position() + velocity * dt());
     grindDistance += glm::length(velocity) * dt();
     velocity *= Clamp01(1.0f - grindDrag * dt());
+    if (!exitGrind && glm::length(velocity) < kGrindStallSpeed) {
+        exitGrind = true;
+        if (currentAlignment == GrindAlignment::Tangent) currentAlignment = GrindAlignment::OrthoReverse;
+    }
 }
+
+namespace {
+// True when straight down lies along `up` (to the precision `OrthoNormalize` works at), so that no
+// direction perpendicular to `up` is nearer to straight down than another.
+bool FacesNoFallLine(glm::vec3 up) {
+    const glm::vec3 n = Normalize(up);
+    const glm::vec3 down(0.0f, -1.0f, 0.0f);
+    return Normalize(down - n * glm::dot(down, n)) == glm::vec3(0.0f);
+}
+} // namespace
 
 void PlayerMainController::AlignToRail() {
     const Spline* spline = SplineOf(currentGrindSpline);
@@ -75,6 +94,13 @@ void PlayerMainController::AlignToRail() {
         const glm::vec3 v = Normalize(velocity);
         if (Angle(v, -f) < Angle(v, f)) f = -f;
         if (movingBackwards) f = -f;
+    } else if (const glm::vec3 heading = Normalize(ProjectOnPlane(tr.forward(), u));
+               exitGrind && FacesNoFallLine(u) && heading != glm::vec3(0.0f)) {
+        // Leaving onto level ground (or where no ground was found) there is no way down to face: the
+        // board keeps its heading and only rights itself. The engine's fixed fallback direction would
+        // turn it towards world z instead, and a ground normal that changes between that level ground
+        // and a slope from tick to tick would swing it between the two for ever.
+        f = heading;
     } else {
         OrthoNormalize(u, f);
         if (currentAlignment == GrindAlignment::Ortho) {

@@ -42,10 +42,12 @@ TEST(ParkGrindPose, TheGrinderStandsUprightOnCopingsAndRails) {
         GrindSpline::SplineType type;
         float dropInPower; // 0: the template's
         int before;        // ticks after the drop-in before "Grind" is held
+        float yaw = 0.0f;  // degrees the rider is turned after the drop-in (rolling square-on, it would stop
+                           // on the coping)
     };
-    // On "halfpipe" the rider starts behind the back coping and grinds it at once; on "rail" it rolls
+    // On "halfpipe" the rider starts behind the back coping and grinds along it at once; on "rail" it rolls
     // down its run-up onto the rail.
-    for (const Case& c : {Case{"halfpipe", GrindSpline::SplineType::Coping, 0.0f, 0},
+    for (const Case& c : {Case{"halfpipe", GrindSpline::SplineType::Coping, 0.0f, 0, 45.0f},
                           Case{"rail", GrindSpline::SplineType::Rail, 4.0f, 0}}) {
         SCOPED_TRACE(c.scene);
         Engine engine(parktest::ContentOptions());
@@ -53,6 +55,10 @@ TEST(ParkGrindPose, TheGrinderStandsUprightOnCopingsAndRails) {
         ASSERT_TRUE(Rider());
         if (c.dropInPower > 0.0f) Rider()->dropInPower = c.dropInPower;
         DropIn(engine);
+        if (c.yaw != 0.0f) {
+            Ride(engine, 1); // the first grounded tick puts the rider back to its start rotation
+            Rider()->transform().SetRotation(Euler(0.0f, c.yaw, 0.0f) * Rider()->transform().rotation());
+        }
         Ride(engine, c.before);
         int grinding = 0;
         float worst = 0.0f;

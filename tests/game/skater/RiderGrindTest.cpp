@@ -215,14 +215,23 @@ TEST_F(Grind, BoardLiesAsTheGrindTrickSays) {
 // Leaving over the ground the board first turns its heading with the rail's up, and only then rights
 // itself onto the ground.
 TEST_F(Grind, ExitTurnsTheHeadingBeforeSettlingOnTheGround) {
-    Plane();
+    // Ground rising 10 degrees towards +z: its way down runs across the rail, so the exit turns the
+    // heading a quarter turn.
+    const float slope = std::tan(10 * kDeg2Rad);
+    Mesh("Slope",
+         {{-20, -20 * slope, -20}, {-20, 20 * slope, 20}, {20, 20 * slope, 20}, {20, -20 * slope, -20}},
+         {0, 1, 2, 0, 2, 3});
+    const glm::vec3 groundUp = Normalize({0, 1, -slope});
     const float rise = std::tan(20 * kDeg2Rad);
     GrindSpline* rail = Rail({-2, 0.1f - 2 * rise, 0}, {2, 0.1f + 2 * rise, 0});
-    // A square approach stops the rider on the rail, so the exit happens in one place.
+    // A square approach stops the rider on the rail; a crawl along it, above the stall speed, keeps the
+    // grind going while the exit still happens in one place.
     PMC* r = ReadyToGrind({0, 0.1f, 0}, {0, 0, 3});
     Step({.held = {"Grind"}});
     ASSERT_EQ(r->state, State::Grinding);
     ASSERT_EQ(r->velocity, glm::vec3(0.0f));
+    r->grindDrag = 0.0f;
+    r->velocity = Normalize({1, rise, 0}) * 0.2f;
     Steps(20, {.held = {"Grind"}});
     const glm::vec3 railUp = rail->Spline()->GetUp(r->currentGrindSplinePos01);
     ASSERT_GT(Angle(railUp, kUp), 19.0f);
@@ -237,9 +246,12 @@ TEST_F(Grind, ExitTurnsTheHeadingBeforeSettlingOnTheGround) {
     while (turned < rotations.size() && Angle(rotations[turned] * kForward, heading) > 0.5f)
         ++turned;
     ASSERT_LT(turned + 2, rotations.size()) << "settling onto the ground takes ticks of its own";
-    EXPECT_NEAR(Angle(rotations[turned] * kUp, kUp), 20.0f, 1.0f) << "still leaning with the rail";
-    EXPECT_LT(Angle(rotations.back() * kUp, kUp), 0.5f);
-    EXPECT_NEAR(heading.y, 0.0f, 1e-3f);
+    const glm::vec3 railUpAcross = Normalize(railUp - heading * glm::dot(railUp, heading));
+    EXPECT_LT(Angle(rotations[turned] * kUp, railUpAcross), 1.0f) << "still leaning with the rail";
+    EXPECT_GT(Angle(rotations[turned] * kUp, groundUp), 10.0f);
+    EXPECT_LT(Angle(rotations.back() * kUp, groundUp), 0.5f);
+    EXPECT_NEAR(glm::dot(heading, groundUp), 0.0f, 1e-3f);
+    EXPECT_GT(Angle(heading, kRight), 80.0f) << "the heading turned across the rail";
 }
 
 TEST_F(Grind, RunningOffTheEndTakesOffAfterFinishingTheGrind) {
@@ -349,7 +361,12 @@ TEST_F(Grind, FollowsARailOnATurnedObject) {
 }
 
 TEST_F(Grind, LettingGoOverGroundTurnsTheBoardBackAndRollsAway) {
-    Plane();
+    // Ground falling away towards -z across the rail: the exit turns the board down it.
+    const float slope = std::tan(10 * kDeg2Rad);
+    Mesh("Slope",
+         {{-20, -20 * slope, -20}, {-20, 20 * slope, 20}, {20, 20 * slope, 20}, {20, -20 * slope, -20}},
+         {0, 1, 2, 0, 2, 3});
+    const glm::vec3 groundUp = Normalize({0, 1, -slope});
     Rail({-5, 0.1f, 0}, {5, 0.1f, 0});
     PMC* r = ReadyToGrind({-3, 0.1f, 0}, {4, 0, 0});
     Step({.held = {"Grind"}});
@@ -380,7 +397,7 @@ TEST_F(Grind, LettingGoOverGroundTurnsTheBoardBackAndRollsAway) {
     EXPECT_FALSE(r->exitGrind);
     EXPECT_EQ(r->grindTime, 0.0f) << "the tick that completed the exit adds no time to the next grind";
     EXPECT_FALSE(r->RailInReach());
-    EXPECT_LT(Angle(r->transform().up(), kUp), 0.5f);
+    EXPECT_LT(Angle(r->transform().up(), groundUp), 0.5f);
     EXPECT_EQ(r->orientationNormalBuffer.size(), 1u);
     EXPECT_EQ(r->grindCDClock, 0.5f);
     Steps(10);

@@ -133,7 +133,8 @@ class TrickOnRail : public RiderWorld {
 protected:
     // An airborne rider holding `input` steadily, then put onto a rail along +x and asking to grind.
     PMC* GrindWith(FrameInput input, float rawSteer = 0.0f, void (*tune)(PMC&) = nullptr) {
-        Rail({-20, 1, 0}, {20, 1, 0});
+        // Rolled: over no ground the exit then has the board to right, which takes it some ticks.
+        Rail({-20, 1, 0}, {20, 1, 0}, GrindSpline::SplineType::Rail, kIdentityRotation, 40.0f);
         PMC* r = RiderIn(State::Airborne, {-10, 40, 0});
         if (tune) tune(*r);
         r->autoAlign = false;
@@ -227,8 +228,11 @@ TEST_F(TrickOnRail, ChangingOrReleasingTheDirectionOnTheRail) {
 }
 
 TEST_F(TrickOnRail, DirectionsAreIgnoredOnceTheExitHasBegun) {
-    PMC* r = GrindWith({.held = {"Trick Left"}});
+    // A slow turn: the board, rolled in with the rail, takes longer to right itself than a switch needs.
+    PMC* r =
+        GrindWith({.held = {"Trick Left"}}, 0.0f, [](PMC& p) { p.grindAlignmentRotationSpeed = 100.0f; });
     ASSERT_EQ(r->state, State::Grinding);
+    Steps(20, {.held = {"Grind", "Trick Left"}});
     events.Clear();
     Step({.held = {"Trick Left"}}); // "Grind" let go
     ASSERT_TRUE(r->exitGrind);

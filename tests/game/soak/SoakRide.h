@@ -12,7 +12,8 @@
 // than `kLongestFlight`, crashed longer than `kLongestCrash` with no new rider, the rider's body under a
 // surface of the park while riding (it has got inside a ramp's body), or, seen from the scene's main camera
 // while riding and not inside, a surface over the camera (it is under a ramp or deck) or the rider's body
-// hidden by the park for longer than `kLongestHidden`. After a failure the soak itself puts a fresh rider at
+// hidden by the park for longer than `kLongestHidden`, or grinding for longer than `kLongestStillGrind`
+// without moving `kGrindMoved` (stuck on a rail). After a failure the soak itself puts a fresh rider at
 // the start (counted apart from the game's respawns), so that a park whose rider can fall out or cannot come
 // back is still ridden for the whole time. Used by the soak test (short rides) and by bench/game/soak.sh
 // (long ones).
@@ -57,6 +58,8 @@ constexpr double kLongestPreDrop = 5.0;    // s waiting at the deck although "Dr
 constexpr double kLongestHidden = 0.5;     // s the rider may be hidden from the camera by the park
 constexpr float kStandstill = 0.5f;        // m/s: slower than this the rider is as good as stopped
 constexpr double kLongestStandstill = 4.0; // s stopped before the driver presses "Reset"
+constexpr double kLongestStillGrind = 3.0; // s grinding without moving: a grind's exit takes well under 1 s
+constexpr float kGrindMoved = 0.05f;       // m the rider must move along the rail to count as grinding on
 
 class SoakDriver {
 public:
@@ -237,6 +240,8 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
     bool flightFailed = false, boundsFailed = false;
     double hiddenSince = -1.0;
     bool hiddenFailed = false, overheadFailed = false, insideFailed = false;
+    double stillGrindSince = 0.0;
+    glm::vec3 stillGrindAt(0.0f);
     const LayerMask solid = LayerMask::GetMask({"Skate", "Unskatable", "Crash", "GrindSpline"});
     const CameraControllerStatic* rig = engine.world().FindObjectOfType<CameraControllerStatic>();
     const int frames = static_cast<int>(seconds / kStep);
@@ -268,6 +273,13 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
             lastState = state;
         }
         out.lowestY = std::min(out.lowestY, p.y);
+        if (state == State::Airborne) {
+            out.longestFlight = std::max(out.longestFlight, t - flightSince);
+            if (t - flightSince > kLongestFlight && !flightFailed) {
+                out.failures.push_back(At(t, "airborne for 5 s", p));
+                flightFailed = true;
+            }
+        }
         const bool outside = p.y < floor - kMargin || p.x < lo.x - kMargin || p.x > hi.x + kMargin ||
                              p.z < lo.z - kMargin || p.z > hi.z + kMargin;
         if (outside && !boundsFailed) {
@@ -320,6 +332,16 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
             hiddenSince = -1.0;
         }
         bool failed = flightFailed || boundsFailed;
+        // Grinding on the spot: measured from where the rider last moved on, so a slow but moving grind
+        // never counts.
+        if (state != State::Grinding || glm::length(p - stillGrindAt) > kGrindMoved) {
+            stillGrindSince = t;
+            stillGrindAt = p;
+        }
+        if (t - stillGrindSince > kLongestStillGrind) {
+            out.failures.push_back(At(t, "grinding for 3 s without moving", p));
+            failed = true;
+        }
         if (state == State::Crashed && t - crashSince > kLongestCrash) {
             out.failures.push_back(At(t, "crashed for 5 s, no new rider", p));
             failed = true;
