@@ -164,6 +164,9 @@ void SimTrace::Follow(PMC* rider) {
     line["args"] = Json::array({PathOf(rider->gameObject())});
     Write(std::move(line));
 
+    // A rider enabled again (a tutorial switches it off and on) is announced again: trace that, but
+    // bind to each rider once, or its events would be written twice.
+    if (!riders_.Accept(rider)) return;
     // Owned by the rider: the listeners go with it. Only the latest rider's events are traced.
     rider->OnStateChange.AddListener(rider, [this, rider](PMC::PlayerState from, PMC::PlayerState to) {
         WriteEvent(rider, "OnStateChange", Json::array({EnumName(from), EnumName(to)}));

@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
 #include "engine/services/Log.h"
+#include "game/skater/RiderBinding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,6 +88,7 @@ private:
     bool attached_ = false;
     ListenerId newController_ = 0;
     ListenerId sceneLoaded_ = 0;
+    RiderBinding riders_; // the riders whose events are traced, each once
     SettingsStore* settings_ = nullptr;
 
     int stateChanges_ = 0;

@@ -38,6 +38,8 @@ constexpr Recipe kRecipes[] = {
     {sounds::kMenuMove, sounds::SynthesiseMenuMove, false},
     {sounds::kMenuConfirm, sounds::SynthesiseMenuConfirm, false},
     {sounds::kMenuBack, sounds::SynthesiseMenuBack, false},
+    {sounds::kTutorialNotice, sounds::SynthesiseTutorialNotice, false},
+    {sounds::kTutorialConfirm, sounds::SynthesiseTutorialConfirm, false},
 };
 
 const Recipe* RecipeOf(std::string_view name) {

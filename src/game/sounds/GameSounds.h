@@ -1,6 +1,6 @@
 // The game's sounds, all synthesised: the rider's loops and one-shots, the five reward chimes, the
-// menu's move, confirm and back, and the background music, registered by name into the audio
-// system's clip library.
+// menu's move, confirm and back, the tutorial's notice and confirmation, and the background music, registered
+// by name into the audio system's clip library.
 //
 // The app calls `RegisterGameSounds` once at start-up, before the first scene plays. The short clips
 // (48 kHz mono) are synthesised there, each from a fixed seed, so every run sounds the same; the music
@@ -28,10 +28,12 @@ inline constexpr std::string_view kLand = "Land";           // one-shot: wheels 
 inline constexpr std::string_view kTakeOff = "TakeOff";     // one-shot: the tail popping the board up
 inline constexpr std::string_view kCrash = "Crash";         // one-shot: a bail, the board clattering away
 inline constexpr std::string_view kReward[5] = {"Reward1", "Reward2", "Reward3", "Reward4", "Reward5"};
-inline constexpr std::string_view kMenuMove = "MenuMove";           // one-shot: the selection steps on
-inline constexpr std::string_view kMenuConfirm = "MenuConfirm";     // one-shot: a control is clicked
-inline constexpr std::string_view kMenuBack = "MenuBack";           // one-shot: a page is left
-inline constexpr std::string_view kMusic[2] = {"Music1", "Music2"}; // streamed, endless
+inline constexpr std::string_view kMenuMove = "MenuMove";               // one-shot: the selection steps on
+inline constexpr std::string_view kMenuConfirm = "MenuConfirm";         // one-shot: a control is clicked
+inline constexpr std::string_view kMenuBack = "MenuBack";               // one-shot: a page is left
+inline constexpr std::string_view kTutorialNotice = "TutorialNotice";   // one-shot: a new lesson
+inline constexpr std::string_view kTutorialConfirm = "TutorialConfirm"; // one-shot: a lesson done
+inline constexpr std::string_view kMusic[2] = {"Music1", "Music2"};     // streamed, endless
 
 // Frames per second of every game sound.
 inline constexpr int kSampleRate = 48000;

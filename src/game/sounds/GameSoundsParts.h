@@ -22,6 +22,8 @@ std::vector<float> SynthesiseReward(int level);
 std::vector<float> SynthesiseMenuMove();
 std::vector<float> SynthesiseMenuConfirm();
 std::vector<float> SynthesiseMenuBack();
+std::vector<float> SynthesiseTutorialNotice();
+std::vector<float> SynthesiseTutorialConfirm();
 
 AudioStreamFactory LofiTrack();
 AudioStreamFactory PunkTrack();

@@ -14,6 +14,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Log.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/spline/Spline.h"
 #include "game/park/Park.h"
 
@@ -306,6 +307,7 @@ TEST(ParkScenes, EachLoadsCleanWithACameraAndAStartOnTheGround) {
     for (const char* name : kShippedParks) {
         SCOPED_TRACE(name);
         Engine engine(ContentOptions());
+        engine.settings().SetInt("TutKeyboard", 1); // the tutorial's lines are not the park's
         ScopedLogCapture log;
         Park* park = LoadPark(engine, name);
         ASSERT_NE(park, nullptr);

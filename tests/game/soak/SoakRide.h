@@ -32,6 +32,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/services/Log.h"
+#include "engine/services/SettingsStore.h"
 #include "game/presentation/camera/CameraControllerStatic.h"
 #include "game/skater/PlayerMainController.h"
 
@@ -207,6 +208,8 @@ inline SoakFigures RideSoak(const EngineOptions& options, const std::string& sce
         const LogSink* sink;
         ~Unhook() { Log::RemoveSink(sink); }
     } unhook{reasons.get()};
+    // A player who has finished the tutorial: its scene is then a park like the others.
+    engine.settings().SetInt("TutKeyboard", 1);
     SceneManager::LoadScene(scene);
     engine.Frame(kStep);
 

@@ -17,9 +17,10 @@ namespace {
 
 const std::vector<std::string_view>& ShortClips() {
     static const std::vector<std::string_view> names = {
-        sounds::kRolling,   sounds::kWheelSpin, sounds::kGrind,     sounds::kLand,
-        sounds::kTakeOff,   sounds::kCrash,     sounds::kReward[0], sounds::kReward[1],
-        sounds::kReward[2], sounds::kReward[3], sounds::kReward[4]};
+        sounds::kRolling,        sounds::kWheelSpin, sounds::kGrind,     sounds::kLand,
+        sounds::kTakeOff,        sounds::kCrash,     sounds::kReward[0], sounds::kReward[1],
+        sounds::kReward[2],      sounds::kReward[3], sounds::kReward[4], sounds::kTutorialNotice,
+        sounds::kTutorialConfirm};
     return names;
 }
 

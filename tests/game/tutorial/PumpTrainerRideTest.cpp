@@ -98,7 +98,7 @@ TEST(ReplayTutorialMenu, ClickStoresTheOverrideThenLoadsTheTutorial) {
             seen.push_back(j["key"].get<std::string>() + "=" + std::to_string(j.value("value", -1)));
         if (j["kind"] == "scene") seen.push_back(j["name"].get<std::string>());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"MainMenu", "TutOverride=1", "Tutorial"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"MainMenu", "TutOverride=1", "Tutorial", "TutOverride=0"}));
 }
 
 } // namespace
