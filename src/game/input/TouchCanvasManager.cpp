@@ -14,7 +14,7 @@ void Show(const Ref<GameObject>& object, bool shown) {
 
 void TouchCanvasManager::Start() {
     Show(trickStick, false);
-    Show(pumpButton, true);
+    ShowPumpButton();
     touchController = &Input::GetCustomController(0);
     PlayerMainController::OnNewController().AddListener(this, &TouchCanvasManager::OnPlayerChange);
     // A scene without a rider yet waits for the first one to be announced.
@@ -30,12 +30,21 @@ void TouchCanvasManager::Follow(PlayerMainController* rider) {
 void TouchCanvasManager::OnStateChange(PlayerState oldState, PlayerState newState) {
     if (oldState == PlayerState::Airborne) {
         Show(trickStick, false);
-        Show(pumpButton, true);
+        ShowPumpButton();
     }
     if (newState == PlayerState::Airborne) {
         Show(pumpButton, false);
         Show(trickStick, true);
     }
+}
+
+void TouchCanvasManager::ShowPumpButton() {
+    if (!pumpButtonHeldHidden_) Show(pumpButton, true);
+}
+
+void TouchCanvasManager::HoldPumpButtonHidden(bool hold) {
+    pumpButtonHeldHidden_ = hold;
+    if (hold) Show(pumpButton, false);
 }
 
 void TouchCanvasManager::OnPress() {

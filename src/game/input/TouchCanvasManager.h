@@ -17,6 +17,10 @@
 // took its down even when that control has been hidden in between, so the finger's lift always reaches
 // OnRelease: "Pump" stays held through the flight for as long as the finger is down, and is released
 // in the frame the finger lifts, whatever states the rider passed through meanwhile.
+//
+// A tutorial that keeps the pump button off screen for a while holds it hidden (HoldPumpButtonHidden):
+// while held, neither the start nor a change out of Airborne shows it; letting go shows nothing by
+// itself, the holder shows the button when it wants it back.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -47,11 +51,17 @@ public:
     // The pump button's pointer down and up: "A" pressed and released.
     void OnPress();
     void OnRelease();
+    // Holds the pump button hidden (hiding it now) or lets go of it.
+    void HoldPumpButtonHidden(bool hold);
+    bool PumpButtonHeldHidden() const { return pumpButtonHeldHidden_; }
 
     void Start() override;
 
 private:
     void Follow(PlayerMainController* rider);
+    void ShowPumpButton(); // unless held hidden
+
+    bool pumpButtonHeldHidden_ = false;
 
     RiderBinding riders_;
 };
