@@ -51,8 +51,8 @@ int BodytypePicker::StoredBody() {
 }
 
 void BodytypePicker::SwitchBodies(bool next) {
-    // Steps from the value as stored, so that one outside 0..3 wraps like any other.
-    int v = Engine::Current().settings().GetInt(kBodyKey, 0) + (next ? 1 : -1);
+    // Steps from the body shown, so that a press always changes it, also from a value outside 0..3.
+    int v = StoredBody() + (next ? 1 : -1);
     if (v < 0)
         v = kBodyCount - 1;
     else if (v >= kBodyCount)

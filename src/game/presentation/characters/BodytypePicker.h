@@ -2,7 +2,8 @@
 //
 // Every enabled picker shows the stored body and all of them switch together: the full-stop key steps
 // the choice forward, the comma key back (wrapping 3 -> 0 and 0 -> 3), and `CharacterSwitchButton` steps
-// it on "Next Character". A stored value outside 0..3 (never written by the game) shows body 0.
+// it on "Next Character". A stored value outside 0..3 (never written by the game) reads as 0, for
+// showing and for stepping.
 //
 // A picker shows its body in one of two ways, or both:
 //   - `bodies`: four objects, of which the chosen one is switched on and the others off (the menu's

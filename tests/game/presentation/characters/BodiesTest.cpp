@@ -74,8 +74,8 @@ TEST_F(Bodies, KeysAndNextCharacterStepTheChoiceOnceWrappingRound) {
         {"3, Next Character wraps to 0", 3, 3, Press::NextCharacter, 0},
         {"1, Next Character", 1, 1, Press::NextCharacter, 2},
         {"2, comma", 2, 2, Press::Comma, 1},
-        {"7 shows 0; full stop stores 0", 7, 0, Press::FullStop, 0},
-        {"-2 shows 0; comma stores 3", -2, 0, Press::Comma, 3},
+        {"7 shows 0; full stop steps from 0", 7, 0, Press::FullStop, 1},
+        {"-2 shows 0; comma steps from 0", -2, 0, Press::Comma, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
