@@ -146,6 +146,22 @@ void Ragdoll::Build() {
     }
 }
 
+void Ragdoll::Rebuild() {
+    CrashHandler* handler =
+        crashHandler.id().IsEmpty() ? gameObject().GetComponent<CrashHandler>() : crashHandler.Get();
+    if (handler) {
+        std::erase_if(handler->rbs, [&](const Ref<Rigidbody>& r) {
+            return std::any_of(bodies_.begin(), bodies_.end(),
+                               [&](const auto& b) { return b.id() == r.id(); });
+        });
+        if (handler->board.id() == boardBody_.id()) handler->board = Ref<Rigidbody>();
+    }
+    bodies_.clear();
+    builtPaths_.clear();
+    boardBody_ = Ref<Rigidbody>();
+    Build();
+}
+
 Rigidbody* Ragdoll::MakeBoardBody() {
     const int layerIndex = LayerMask::NameToLayer(boardLayer);
     if (layerIndex < 0)

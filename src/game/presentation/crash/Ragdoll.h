@@ -78,6 +78,9 @@ public:
     // Builds the bones of `bones` (and the `board`) that have no body yet. Awake does this; code that
     // adds a Ragdoll (which wakes at once) sets `bones` and then calls Build.
     void Build();
+    // Forgets the bodies built so far, takes them out of the handler and builds again on the bones the
+    // paths name now: for a rider whose body has been replaced by another with the same skeleton.
+    void Rebuild();
 
     void Awake() override { Build(); }
 
