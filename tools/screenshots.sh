@@ -41,6 +41,13 @@
 #                         level-complete page (1440), the list again with level 2 open (1700)
 #   settings_en.png, settings_de.png, settings_de_800x600.png
 #                         "MainMenu": the settings page opened by its button, in English and German
+#   tut_pad_*.png         "Tutorial": the controller tutorial's panels, each 30 frames after its stage begins
+#                         (content/scripts/tutorial_controller.json; welcome from a ride that waits)
+#   tut_touch_*.png       "Tutorial" with --touch: the touch tutorial's panels (content/scripts/tutorial_touch.json)
+#   trainer_press.png, trainer_release.png
+#                         "Tutorial": the pump trainer's press prompt (frame 91) and release prompt in slow
+#                         motion (300) (content/scripts/pump_trainer.json)
+#   body_0..3.png         "MainMenu": the rider's page with each of the four bodies
 #
 #   gallery_*_1280x720.png, gallery_*_1920x1080.png
 #                         "UIGallery" (content/scripts/ui_gallery.json, a board every 4 s at 60 Hz):
@@ -128,6 +135,48 @@ for lang in en de; do
     X MainMenu --input "$WORK/settings_$lang.json" --screenshot-at "115:$OUT/settings_$lang.png" --frames 116
 done
 W 800x600 MainMenu --input "$WORK/settings_de.json" --screenshot-at "115:$OUT/settings_de_800x600.png" --frames 116
+# The first frame of each named stage in a scripted ride's log lines: SCENE SCRIPT PREFIX STAGE...
+stage_frames() {
+    local scene=$1 script=$2 prefix=$3
+    shift 3
+    "$BIN" sim --scene "$scene" --input "$script" --trace - 2>/dev/null | python3 -c '
+import json, sys
+prefix, stages, seen = sys.argv[1], sys.argv[2:], {}
+for line in sys.stdin:
+    j = json.loads(line)
+    if j["kind"] == "log" and j["text"].startswith(prefix):
+        name = j["text"][len(prefix):]
+        if name in stages and name not in seen: seen[name] = j["frame"]
+print(" ".join("%d:%s" % (seen[s], s) for s in stages if s in seen))' "$prefix" "$@"
+}
+# Screenshots 30 frames into each stage: OUT_PREFIX SCENE SCRIPT PREFIX STAGE... (extra args in EXTRA)
+stage_shots() {
+    local out=$1 scene=$2 script=$3 prefix=$4 last=0
+    shift 4
+    shots=()
+    for moment in $(stage_frames "$scene" "$script" "$prefix" "$@"); do
+        local frame=$((${moment%%:*} + 30))
+        shots+=(--screenshot-at "$frame:$OUT/${out}_${moment#*:}.png")
+        [ $frame -gt $last ] && last=$frame
+    done
+    X "$scene" "${EXTRA[@]}" --input "$script" "${shots[@]}" --frames $((last + 1))
+}
+echo '{"dt": 0.016666666666666666, "segments": [{"ticks": 60}]}' > "$WORK/wait.json"
+X Tutorial --input "$WORK/wait.json" --screenshot-at "50:$OUT/tut_pad_Welcome.png" --frames 51
+EXTRA=()
+stage_shots tut_pad Tutorial content/scripts/tutorial_controller.json "---- " DropIn AssistedPumping Steering \
+    Tricks Grinding Done
+EXTRA=(--touch)
+X Tutorial --touch --input "$WORK/wait.json" --screenshot-at "50:$OUT/tut_touch_Welcome.png" --frames 51
+stage_shots tut_touch Tutorial content/scripts/tutorial_touch.json "---- Touch Tutorial: " HowToPump \
+    HowToRelease Pumping Tricks Steering Done
+X Tutorial --input content/scripts/pump_trainer.json --screenshot-at "91:$OUT/trainer_press.png" \
+  --screenshot-at "300:$OUT/trainer_release.png" --frames 301
+for body in 0 1 2 3; do
+    echo '{"dt": 0.016666666666666666, "settings": {"Body": '$body'}, "segments": [{"ticks": 60},
+      {"ticks": 1, "submit": true}, {"ticks": 90}]}' > "$WORK/body_$body.json"
+    X MainMenu --input "$WORK/body_$body.json" --screenshot-at "150:$OUT/body_$body.png" --frames 151
+done
 for size in 1280x720 1920x1080; do
     shots=()
     for moment in 12:tweens_mid 30:tweens_mid2 200:tweens_in 262:pages_mid 330:pages_in 395:pages_out 560:small; do
