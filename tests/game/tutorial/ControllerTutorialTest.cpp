@@ -4,6 +4,7 @@
 #include "app/sim/SimRunner.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -265,6 +266,28 @@ TEST(ControllerTutorial, StagesSoundAndHoldTheLatestRider) {
         EXPECT_FALSE(scene.root().activeSelf());
         EXPECT_FALSE(scene.rider().frozen);
         EXPECT_EQ(scene.confirms(), 2u);
+    }
+}
+
+// Free pumping lasts its 30 s of real time also while the pump trainer slows the game to a tenth: the
+// rider waiting in the middle of the pipe, the stage ends on the same frame at either time scale.
+TEST(ControllerTutorial, AssistedPumpingCountsRealTime) {
+    for (const double scale : {1.0, 0.1}) {
+        SCOPED_TRACE(scale);
+        TutorialScene scene;
+        ControllerTutorialManager& tutorial = scene.manager();
+        tutorial.ApplyMenu();
+        scene.Frame();
+        scene.rider().transform().SetPosition({0.0f, 0.0f, 0.0f});
+        tutorial.SetStage(Stage::AssistedPumping);
+        scene.engine.time().timeScale = scale;
+        int frames = 0;
+        while (tutorial.currentStage == Stage::AssistedPumping && frames < 4000) {
+            scene.Frame();
+            ++frames;
+        }
+        EXPECT_EQ(tutorial.currentStage, Stage::Steering);
+        EXPECT_NEAR(frames, 30 * 60, 2); // 1/60 s frames
     }
 }
 
