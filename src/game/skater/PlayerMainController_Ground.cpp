@@ -42,7 +42,7 @@ void PlayerMainController::GroundCheck() {
         DiscardProbeFromBehind(rearAxle.Get(), rearGDInfo);
         DiscardProbeFromBehind(frontAxle.Get(), frontGDInfo);
     }
-    if (state == PlayerState::Grounded || state == PlayerState::Airborne) {
+    if (state == PlayerState::Grounded) {
         DiscardSurfaceLeft(rearGDInfo);
         DiscardSurfaceLeft(frontGDInfo);
     }
@@ -88,10 +88,10 @@ void PlayerMainController::DiscardProbeFromBehind(const Transform* axle, Raycast
 // ground over the lip: the placement halfway to that hit and the deck's normal in the board's average
 // turned the board and its velocity onto the deck within a few ticks, where a rider climbing at that
 // speed leaves the lip into the air. While the velocity rises, a hit on a surface that it leaves at
-// more than `kLeavingAngle` counts as a miss, on the ground and in the air alike (a flight rising from
-// a lip does not touch down on the deck beside it). A rider rolling level or downwards over an edge
-// (the drop-in over the coping) still follows the surface beyond it, and the probes of a board lying on
-// its surface follow a crest of about 30 degrees (0.25 m below an axle 0.4 m from the centre) anyway.
+// more than `kLeavingAngle` counts as a miss, and with both probes off the ground the rider takes off
+// along the transition. A rider rolling level or downwards over an edge (the drop-in over the coping)
+// still follows the surface beyond it, and the probes of a board lying on its surface follow a crest of
+// about 30 degrees (0.25 m below an axle 0.4 m from the centre) anyway.
 void PlayerMainController::DiscardSurfaceLeft(RaycastHit& hit) const {
     if (!hit.collider) return;
     const glm::vec3 way = Normalize(velocity);
