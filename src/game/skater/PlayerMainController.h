@@ -267,6 +267,7 @@ private:
     // Ground contact and grounded riding.
     void GroundCheck();
     void DiscardProbeFromBehind(const Transform* axle, RaycastHit& hit) const;
+    void DiscardSurfaceLeft(RaycastHit& hit) const;
     void GroundedGrounding();
     void ResetOrientationNormalBuffer();
     void HandleGroundedRotationInput();
@@ -351,6 +352,12 @@ private:
     // slides along it; more squarely it stops, and above this speed into the wall (m/s) it crashes.
     static constexpr float kWallGlanceAngle = 45.0f;
     static constexpr float kWallCrashSpeed = 2.0f;
+    // A rising rider's probe ground counts only while the rider moves along it or towards it: a surface
+    // its velocity leaves at more than this angle (degrees, between the velocity and the surface) is no
+    // ground. The velocity rises when its direction's cosine with world up exceeds kRisingCosine (a
+    // tenth of a degree: a level board's rounding does not rise).
+    static constexpr float kLeavingAngle = 45.0f;
+    static constexpr float kRisingCosine = 0.002f;
 
     void Vibrate(float level, float seconds);
     float SteerAxis() const;

@@ -42,6 +42,10 @@ void PlayerMainController::GroundCheck() {
         DiscardProbeFromBehind(rearAxle.Get(), rearGDInfo);
         DiscardProbeFromBehind(frontAxle.Get(), frontGDInfo);
     }
+    if (state == PlayerState::Grounded) {
+        DiscardSurfaceLeft(rearGDInfo);
+        DiscardSurfaceLeft(frontGDInfo);
+    }
 
     currentGroundNormal = rearGDInfo.normal + frontGDInfo.normal;
     const bool rearHit = rearGDInfo.collider != nullptr;
@@ -76,6 +80,23 @@ void PlayerMainController::DiscardProbeFromBehind(const Transform* axle, Raycast
     RaycastHit crossing;
     if (Physics::Raycast(axle->position() + up * kDeckLift, up, crossing, way, skateLayer))
         hit = RaycastHit{};
+}
+
+// Ground a rising rider leaves is no ground (a mend of the probe rule). On a steep transition the board's
+// down points nearly level, so near the lip a probe reaches past the coping and meets the deck beyond
+// it, which falls away from the board's way by about the lip's angle. Counted, it held the rider on the
+// ground over the lip: the placement halfway to that hit and the deck's normal in the board's average
+// turned the board and its velocity onto the deck within a few ticks, where a rider climbing at that
+// speed leaves the lip into the air. While the velocity rises, a hit on a surface that it leaves at
+// more than `kLeavingAngle` counts as a miss, and with both probes off the ground the rider takes off
+// along the transition. A rider rolling level or downwards over an edge (the drop-in over the coping)
+// still follows the surface beyond it, and the probes of a board lying on its surface follow a crest of
+// about 30 degrees (0.25 m below an axle 0.4 m from the centre) anyway.
+void PlayerMainController::DiscardSurfaceLeft(RaycastHit& hit) const {
+    if (!hit.collider) return;
+    const glm::vec3 way = Normalize(velocity);
+    if (!(glm::dot(way, -Normalize(GRAVITY_DIR)) > kRisingCosine)) return;
+    if (glm::dot(way, Normalize(hit.normal)) > std::sin(kLeavingAngle * kDeg2Rad)) hit = RaycastHit{};
 }
 
 void PlayerMainController::GroundedGrounding() {
