@@ -1,8 +1,7 @@
 // The touch tutorial played through by script in the runner (content/scripts/tutorial_touch.json, a
-// touch device): the welcome panel's button, taps on the on-screen pump button to drop in (and, after
-// the crash its last pumps lead to, to respawn and drop in again), the press and release the panels ask
-// for, free pumping, two grabs and the steering stick. Every stage is reached once and in order, and the
-// rider stands still through each stage that freezes it, the respawned one too.
+// touch device): the welcome panel's button, a tap on the on-screen pump button to drop in, the press and
+// release the panels ask for, free pumping, two grabs and the steering stick. Every stage is reached once
+// and in order, with one rider and no crash, and the rider stands still through each stage that freezes it.
 #include "app/sim/SimRunner.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,7 @@ TEST(TouchTutorialRun, ScriptedTouchPlayerReachesDone) {
     std::vector<std::string> stages;
     std::map<int, nlohmann::json> positions; // frame -> rider position
     std::map<std::string, int> entered;      // stage -> frame
-    int riders = 0, respawnFrame = -1;
+    int riders = 0, crashes = 0;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
@@ -41,8 +40,8 @@ TEST(TouchTutorialRun, ScriptedTouchPlayerReachesDone) {
             entered[stages.back()] = j["frame"];
         }
         if (j["kind"] == "rider") positions[j["frame"]] = j["pos"];
-        if (j["kind"] == "event" && j["name"] == "OnNewController" && ++riders == 2)
-            respawnFrame = j["frame"];
+        if (j["kind"] == "event" && j["name"] == "OnNewController") ++riders;
+        if (j["kind"] == "event" && j["name"] == "OnStateChange" && j["args"][1] == "Crashed") ++crashes;
     }
     fs::remove_all(dir);
 
@@ -51,8 +50,8 @@ TEST(TouchTutorialRun, ScriptedTouchPlayerReachesDone) {
                                                 "BewtweenTricksAndSteering", "Steering", "Done"}));
     ASSERT_EQ(entered.size(), 11u);
     EXPECT_GE(entered["Tricks"] - entered["Pumping"], 22.5 * 60 - 1) << "free pumping lasts 22.5 s at least";
-    EXPECT_LT(entered["BewtweenTricksAndSteering"], respawnFrame);
-    EXPECT_LT(respawnFrame, entered["Steering"]) << "the script no longer respawns: update this test's story";
+    EXPECT_EQ(riders, 1);
+    EXPECT_EQ(crashes, 0);
 
     // Frozen stages: the rider does not move from the frame after the stage's entry to its end.
     for (const auto& [stage, next] :
