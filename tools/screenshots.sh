@@ -3,8 +3,8 @@
 # Each file, the moment it shows, and the ride that reaches it (frame numbers from 0, as in the trace):
 #
 #   landing_low.png       "Park": the 540 nosegrab's landing in the halfpipe at the camera's lowest point
-#                         (landing at 270, dip and punch deepest at 290; content/scripts/park_halfpipe_airs.json)
-#   spin.png              "Park": mid-air in that 540, the spin burst round the rider (frame 200)
+#                         (landing at 287, dip and punch deepest at 307; content/scripts/park_halfpipe_airs.json)
+#   spin.png              "Park": mid-air in that 540, the spin burst round the rider (frame 215)
 #   grab.png              "Park", mega ramp: a nosegrab over the gap, the kicker and the landing below
 #                         (content/scripts/mega_jump.json from the roll-in's deck, frame 200; the scene is
 #                         Park with the rider and the camera rig moved together to the roll-in, PARK_AT)
@@ -13,14 +13,14 @@
 #                         grinding from 122 to 154; frame 140)
 #   coping_end.png        "Park": that grind's end: off the coping's end, a crash (frame 175)
 #   crash_board.png       "Park": the hardcore ride's crash on a held grab (content/scripts/park_crash.json,
-#                         crash at 270): the board, a body of its own, slides down the wall beside the
-#                         ragdoll (frame 290)
+#                         crash at 287): the board, a body of its own, slides down the wall beside the
+#                         ragdoll (frame 307)
 #   rail_grind.png        "rail": a grind along the test park's rail (tools/traces/ride_rail_grind.json,
 #                         grinding from 74 to 148; frame 110)
 #   ragdoll.png           "Park": the hardcore ride's crash on a held grab, the ragdoll on the transition
-#                         (content/scripts/park_crash.json, frame 330); respawn.png: "Pump" after it, frame 480
+#                         (content/scripts/park_crash.json, frame 347); respawn.png: "Pump" after it, frame 500
 #   verdict_800x600.png, verdict_2560x1080.png
-#                         "Park": the landing verdict of the 540 (frame 285) in a 4:3 and a 21:9 window
+#                         "Park": the landing verdict of the 540 (frame 302) in a 4:3 and a 21:9 window
 #   touch_2560x1080.png, touch_1080x1920.png
 #                         "Park" with --touch: the steering stick and the pump button, 21:9 and portrait
 #   halfpipe.png, halfpipe_air.png   "halfpipe": the same halfpipe ride, riding (frame 100) and in the 540 (200)
@@ -100,17 +100,17 @@ PARK_AT bowl -5 0 22.1 0     # the bowl's deck, facing in
 PARK_AT north 20 2 40.75 180 # the north quarter pipe's deck, facing in
 
 AIRS=content/scripts/park_halfpipe_airs.json
-X Park --input $AIRS --screenshot-at "200:$OUT/spin.png" --screenshot-at "290:$OUT/landing_low.png" --frames 291
+X Park --input $AIRS --screenshot-at "215:$OUT/spin.png" --screenshot-at "307:$OUT/landing_low.png" --frames 308
 X "$WORK/Park_mega.json" --input content/scripts/mega_jump.json --screenshot-at "200:$OUT/grab.png" \
   --screenshot-at "248:$OUT/mega_landing.png" --frames 249
 X Park --input content/scripts/park_coping_grind.json --screenshot-at "140:$OUT/coping_grind.png" \
   --screenshot-at "175:$OUT/coping_end.png" --frames 176
 X rail --input tools/traces/ride_rail_grind.json --screenshot-at "110:$OUT/rail_grind.png" --frames 111
-X Park --input content/scripts/park_crash.json --screenshot-at "290:$OUT/crash_board.png" \
-  --screenshot-at "330:$OUT/ragdoll.png" \
-  --screenshot-at "480:$OUT/respawn.png" --frames 481
-W 800x600 Park --input $AIRS --screenshot-at "285:$OUT/verdict_800x600.png" --frames 286
-W 2560x1080 Park --input $AIRS --screenshot-at "285:$OUT/verdict_2560x1080.png" --frames 286
+X Park --input content/scripts/park_crash.json --screenshot-at "307:$OUT/crash_board.png" \
+  --screenshot-at "347:$OUT/ragdoll.png" \
+  --screenshot-at "500:$OUT/respawn.png" --frames 501
+W 800x600 Park --input $AIRS --screenshot-at "302:$OUT/verdict_800x600.png" --frames 303
+W 2560x1080 Park --input $AIRS --screenshot-at "302:$OUT/verdict_2560x1080.png" --frames 303
 W 2560x1080 Park --touch --frames 30 --screenshot "$OUT/touch_2560x1080.png"
 W 1080x1920 Park --touch --frames 30 --screenshot "$OUT/touch_1080x1920.png"
 X halfpipe --input $AIRS --screenshot-at "100:$OUT/halfpipe.png" --screenshot-at "200:$OUT/halfpipe_air.png" \
