@@ -188,9 +188,13 @@ TEST_F(GameWindow, APadPressAppliesOnceInAMenuAndTheRunReplaysAsPlayed) {
         const Json hold = segment.value("hold", Json::array());
         const bool dropIn = std::find(hold.begin(), hold.end(), "Drop In") != hold.end();
         SCOPED_TRACE("frame " + std::to_string(frame) + ": " + segment.dump());
-        if (frame >= 40 && frame < 44) EXPECT_TRUE(hold.empty());
+        if (frame >= 40 && frame < 44) {
+            EXPECT_TRUE(hold.empty());
+        }
         EXPECT_EQ(submit, frame == 40 || frame == 60);
-        if (frame == 60) EXPECT_TRUE(dropIn);
+        if (frame == 60) {
+            EXPECT_TRUE(dropIn);
+        }
         frame += segment["ticks"].get<long long>();
     }
 

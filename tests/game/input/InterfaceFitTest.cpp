@@ -75,8 +75,9 @@ TEST_F(InterfaceFit, PanelsAndTouchControlsStayInTheCamerasPicture) {
         Build(screen, true);
         const auto [lo, hi] = Viewport();
         ASSERT_LT(hi.x - lo.x, static_cast<float>(screen.x) + 0.5f);
-        if (screen != glm::ivec2(1280, 720) && screen != glm::ivec2(1920, 1080))
+        if (screen != glm::ivec2(1280, 720) && screen != glm::ivec2(1920, 1080)) {
             ASSERT_TRUE(hi.x - lo.x < screen.x - 1 || hi.y - lo.y < screen.y - 1) << "this window has bars";
+        }
 
         // The verdict panel, shown as after a landing.
         engine().world().Find("Landing Display/Panel")->SetActive(true);

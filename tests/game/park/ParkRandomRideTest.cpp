@@ -68,8 +68,8 @@ TEST_P(ParkRandomRide, TheRiderNeverLeavesTheWorldNorStaysInTheAir) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShippedPark, ParkRandomRide, testing::ValuesIn(parktest::kShippedParks),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& park) {
+                             return std::string(park.param);
                          });
 
 } // namespace

@@ -179,7 +179,9 @@ TEST_F(PumpTrainerTest, SettingsPageOverAPromptGivesBackTheTrainersScale) {
         EXPECT_EQ(Time::timeScale(), 0.0) << "the page keeps the game paused";
         panel->Close();
         EXPECT_FLOAT_EQ(static_cast<float>(Time::timeScale()), static_cast<float>(c.scaleAfter));
-        if (!c.hideUnderPage) EXPECT_EQ(trainer->currentState, PumpState::ShouldPress);
+        if (!c.hideUnderPage) {
+            EXPECT_EQ(trainer->currentState, PumpState::ShouldPress);
+        }
         Step();
     }
 }
