@@ -410,6 +410,10 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& folder) {
+    return OpenFile(folder, kFileName);
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& folder, std::string_view fileName) {
     std::unique_ptr<SettingsStore> store(new SettingsStore());
     if (folder.empty()) {
         Log::Warning("settings: no folder given; settings last for this session only");
@@ -422,7 +426,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& folder) {
                      "); settings last for this session only");
         return store;
     }
-    const std::string path = (fs::path(folder) / kFileName).string();
+    const std::string path = (fs::path(folder) / fs::path(std::string(fileName))).string();
     Database::Problem problem;
     std::unique_ptr<Database> database = Database::Open(path, store->values_, problem);
     if (!database && problem.corrupt) {

@@ -27,6 +27,8 @@ class SettingsStore {
 public:
     // Opens (or creates) folder/"settings.db", creating the folder if needed. Never fails; see above.
     static std::unique_ptr<SettingsStore> Open(const std::string& folder);
+    // The same for another file of the same kind in `folder` (another service's durable key-value data).
+    static std::unique_ptr<SettingsStore> OpenFile(const std::string& folder, std::string_view fileName);
     static std::unique_ptr<SettingsStore> OpenInMemory();
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
