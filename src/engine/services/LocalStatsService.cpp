@@ -27,7 +27,7 @@ LocalStatsService::~LocalStatsService() = default;
 std::unique_ptr<LocalStatsService> LocalStatsService::Open(const std::string& folder, Clock clock,
                                                            std::vector<std::string> leaderboards) {
     return std::unique_ptr<LocalStatsService>(new LocalStatsService(
-        SettingsStore::OpenFile(folder, kFileName), std::move(clock), std::move(leaderboards)));
+        SettingsStore::OpenFile(folder, kFileName, "stats"), std::move(clock), std::move(leaderboards)));
 }
 
 std::unique_ptr<LocalStatsService> LocalStatsService::OpenInMemory(Clock clock,

@@ -198,7 +198,8 @@ TEST_F(UserStatsTest, ABrokenFileIsKeptAsideWithAWarningNamingIt) {
     auto service = LocalStatsService::Open((root_ / "data").string(), {});
     bool warned = false;
     for (const auto& entry : capture.entries())
-        warned |= entry.level == LogLevel::Warning && entry.text.find(db.string()) != std::string::npos;
+        warned |= entry.level == LogLevel::Warning &&
+                  entry.text.rfind("stats: '" + db.string() + "' is damaged", 0) == 0;
     EXPECT_TRUE(warned);
     EXPECT_TRUE(fs::exists(db.string() + ".corrupt-1")) << "the damaged file is not lost";
     service->SetInt("CRASHES", 1);
