@@ -59,7 +59,7 @@ public:
     void Stats(int n) {
         UserStats& stats = Engine::Current().Service<UserStats>();
         stats.SetStat("CRASHES", n);
-        stats.SetStat("GRIND", 10.5f);
+        stats.SetStat("GRIND", 12.34f);
         stats.IndicateAchievementProgress("LOOK_NOHANDS", n, 100);
         stats.SetAchievement("SLIDE_10");
         stats.UploadLeaderboardScore(stats.service()->FindLeaderboard("Longest Boardslide"),
@@ -312,7 +312,7 @@ TEST_F(SimRunner, TraceShowsStatisticsChangesWithNamesAndValuesNeverTimes) {
     EXPECT_EQ(stats,
               (std::vector<std::string>{
                   R"({"frame":0,"kind":"stat","op":"set","name":"CRASHES","value":10})",
-                  R"({"frame":0,"kind":"stat","op":"set","name":"GRIND","value":10.5})",
+                  R"({"frame":0,"kind":"stat","op":"set","name":"GRIND","value":12.34})",
                   R"({"frame":0,"kind":"stat","op":"progress","name":"LOOK_NOHANDS","current":10,"max":100})",
                   R"({"frame":0,"kind":"stat","op":"unlock","name":"SLIDE_10"})",
                   R"({"frame":0,"kind":"stat","op":"upload","name":"Longest Boardslide","score":1050})",

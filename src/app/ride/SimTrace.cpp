@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -23,6 +24,15 @@ using Json = nlohmann::ordered_json;
 using PMC = PlayerMainController;
 
 namespace {
+
+// The double that prints as the float's shortest form: 12.34f is written 12.34, not 12.340000152587891.
+double ShortestDouble(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double shortest = value;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
 
 template <class E> std::string EnumName(E value) {
     const EnumInfo* info = TypeRegistry::Global().FindEnum(std::type_index(typeid(E)));
@@ -147,7 +157,7 @@ void SimTrace::FollowStats(UserStats& stats) {
         case UserStatChange::Op::Set:
             line["name"] = change.name;
             if (change.isFloat)
-                line["value"] = change.floatValue;
+                line["value"] = ShortestDouble(change.floatValue);
             else
                 line["value"] = change.intValue;
             break;
