@@ -6,8 +6,10 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/LocalStatsService.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/services/UserStats.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,6 +56,16 @@ public:
         settings.DeleteKey("Hardcore");
         settings.DeleteAll();
     }
+    void Stats(int n) {
+        UserStats& stats = Engine::Current().Service<UserStats>();
+        stats.SetStat("CRASHES", n);
+        stats.SetStat("GRIND", 12.34f);
+        stats.IndicateAchievementProgress("LOOK_NOHANDS", n, 100);
+        stats.SetAchievement("SLIDE_10");
+        stats.UploadLeaderboardScore(stats.service()->FindLeaderboard("Longest Boardslide"),
+                                     LeaderboardUploadMethod::KeepBest, 1050);
+        stats.StoreStats();
+    }
     void Update() override {
         if (Input::GetKeyDown(Key::P)) Log::Info("P down");
         if (Input::GetKeyUp(Key::P)) Log::Info("P up");
@@ -63,6 +75,7 @@ KT_COMPONENT(RideMenuProbe) {
     t.Operation("Say", &RideMenuProbe::Say);
     t.Operation("Load", &RideMenuProbe::Load);
     t.Operation("Store", &RideMenuProbe::Store);
+    t.Operation("Stats", &RideMenuProbe::Stats);
     t.Operation("Devices", &RideMenuProbe::Devices);
 }
 
@@ -275,6 +288,36 @@ TEST_F(SimRunner, TraceShowsSettingsWritesWithTheValuesOfRideSettingsOnly) {
                             R"({"frame":0,"kind":"setting","key":"Hardcore"})",
                             R"({"frame":0,"kind":"setting","key":"*"})",
                         }));
+}
+
+TEST_F(SimRunner, TraceShowsStatisticsChangesWithNamesAndValuesNeverTimes) {
+    const std::string script = Write("stats.json", R"({"segments": [
+        {"ticks": 1, "set": {"Canvas/Btn_Go/Button.onClick": [{"target": "Probe",
+            "component": "RideMenuProbe", "operation": "Stats", "arg": 10}]}, "click": "Canvas/Btn_Go"}]})");
+    const std::string trace = (dir / "t.jsonl").string();
+    const std::string data = (dir / "data").string();
+    ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json", data), 0);
+    // The local service kept them beside the settings.
+    auto stored = LocalStatsService::Open(data, {});
+    int crashes = 0;
+    bool slide = false;
+    EXPECT_TRUE(stored->GetInt("CRASHES", crashes));
+    stored->GetAchievement("SLIDE_10", slide);
+    EXPECT_EQ(crashes, 10);
+    EXPECT_TRUE(slide);
+    std::vector<std::string> stats;
+    std::istringstream lines(Read(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (nlohmann::ordered_json::parse(line)["kind"] == "stat") stats.push_back(line);
+    EXPECT_EQ(stats,
+              (std::vector<std::string>{
+                  R"({"frame":0,"kind":"stat","op":"set","name":"CRASHES","value":10})",
+                  R"({"frame":0,"kind":"stat","op":"set","name":"GRIND","value":12.34})",
+                  R"({"frame":0,"kind":"stat","op":"progress","name":"LOOK_NOHANDS","current":10,"max":100})",
+                  R"({"frame":0,"kind":"stat","op":"unlock","name":"SLIDE_10"})",
+                  R"({"frame":0,"kind":"stat","op":"upload","name":"Longest Boardslide","score":1050})",
+                  R"({"frame":0,"kind":"stat","op":"store"})",
+              }));
 }
 
 TEST_F(SimRunner, ScriptSaysWhichDevicesTheGameHas) {

@@ -1,18 +1,22 @@
 #include "app/ride/RideLoop.h"
 
+#include "engine/core/UserStatsReplies.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DataDir.h"
+#include "engine/services/LocalStatsService.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
-#include "game/flow/StoredSettings.h"
+#include "engine/services/UserStats.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/StoredSettings.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +164,20 @@ bool RideLoop::Load() {
 
     trace_->Attach();
     trace_->FollowSettings(settings);
+    // The local statistics service lives beside the settings (in memory when they do). Its clock only
+    // dates unlocks, which the trace never shows.
+    UserStats& stats = engine_->Service<UserStatsReplies>().stats();
+    if (!stats.Initialised()) {
+        const auto now = [] {
+            return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+        };
+        stats.Install(settings.IsPersistent()
+                          ? LocalStatsService::Open(fs::path(settings.path()).parent_path().string(), now)
+                          : LocalStatsService::OpenInMemory(now));
+    }
+    trace_->FollowStats(stats);
     if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)
         return Fail(2, loaded.error().message);
     loaded_ = true;

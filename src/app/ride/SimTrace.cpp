@@ -6,11 +6,13 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/services/UserStats.h"
 #include "game/skater/PlayerMainController.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -22,6 +24,15 @@ using Json = nlohmann::ordered_json;
 using PMC = PlayerMainController;
 
 namespace {
+
+// The double that prints as the float's shortest form: 12.34f is written 12.34, not 12.340000152587891.
+double ShortestDouble(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double shortest = value;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
 
 template <class E> std::string EnumName(E value) {
     const EnumInfo* info = TypeRegistry::Global().FindEnum(std::type_index(typeid(E)));
@@ -129,6 +140,41 @@ void SimTrace::Detach() {
     SceneManager::sceneLoaded().RemoveListener(sceneLoaded_);
     if (settings_) settings_->onWrite = nullptr;
     settings_ = nullptr;
+    if (stats_) stats_->onChange = nullptr;
+    stats_ = nullptr;
+}
+
+void SimTrace::FollowStats(UserStats& stats) {
+    if (stats_) stats_->onChange = nullptr;
+    stats_ = &stats;
+    stats.onChange = [this](const UserStatChange& change) {
+        static constexpr const char* kOps[] = {"set", "progress", "unlock", "store", "upload"};
+        Json line;
+        line["frame"] = frame_;
+        line["kind"] = "stat";
+        line["op"] = kOps[static_cast<int>(change.op)];
+        switch (change.op) {
+        case UserStatChange::Op::Set:
+            line["name"] = change.name;
+            if (change.isFloat)
+                line["value"] = ShortestDouble(change.floatValue);
+            else
+                line["value"] = change.intValue;
+            break;
+        case UserStatChange::Op::Progress:
+            line["name"] = change.name;
+            line["current"] = change.intValue;
+            line["max"] = change.maximum;
+            break;
+        case UserStatChange::Op::Unlock: line["name"] = change.name; break;
+        case UserStatChange::Op::Store: break;
+        case UserStatChange::Op::Upload:
+            line["name"] = change.name;
+            line["score"] = change.intValue;
+            break;
+        }
+        Write(std::move(line));
+    };
 }
 
 void SimTrace::FollowSettings(SettingsStore& settings) {

@@ -19,6 +19,7 @@ namespace kt {
 
 class PlayerMainController;
 class SettingsStore;
+class UserStats;
 
 // Where a trace goes: a file, standard output ("-"), or nowhere ("").
 class TraceOutput {
@@ -65,6 +66,9 @@ public:
     // ("*" for a wipe), with "value" only for the keys a ride recording carries
     // (RideRecorder::kRideSettings): other values may be personal.
     void FollowSettings(SettingsStore& settings);
+    // Writes {"frame":…,"kind":"stat","op":…,…} for every set, progress notice, unlock, store and upload
+    // passed to `stats` until Detach: names and values, never times.
+    void FollowStats(UserStats& stats);
 
     void WriteRider();
     void NextFrame() { ++frame_; }
@@ -90,6 +94,7 @@ private:
     ListenerId sceneLoaded_ = 0;
     RiderBinding riders_; // the riders whose events are traced, each once
     SettingsStore* settings_ = nullptr;
+    UserStats* stats_ = nullptr;
 
     int stateChanges_ = 0;
     std::vector<int> landings_;

@@ -18,6 +18,7 @@ namespace kt {
 //   Physics before Render (EndFixedStep): the renderer records the poses the step left.
 //   Audio last (EndFrame): it follows the frame's destruction and scene switches.
 enum class SystemOrder {
+    UserStats, // BeginFrame: replies of the user-statistics service, before anything reads the frame
     Interface,
     Input,
     Physics,

@@ -169,6 +169,7 @@ struct SettingsStore::Database {
         std::string reason;
     };
 
+    std::string name; // what the log lines call the store
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
@@ -186,7 +187,8 @@ struct SettingsStore::Database {
 
     // Opens the file at `path` and reads its rows into `values`. On failure returns null and says why;
     // `values` then holds whatever could be read, which is worth keeping when only writing failed.
-    static std::unique_ptr<Database> Open(const std::string& path, Values& values, Problem& problem);
+    static std::unique_ptr<Database> Open(const std::string& path, const std::string& name, Values& values,
+                                          Problem& problem);
 
     void Save(std::string_view key, const Value& value);
     void Delete(std::string_view key);
@@ -194,17 +196,19 @@ struct SettingsStore::Database {
 
 private:
     // Checks the file and loads its rows without writing to it; false, with the problem, if it is unusable.
-    static bool Examine(const std::string& name, int flags, Values& values, Problem& problem);
+    static bool Examine(const std::string& file, const std::string& name, int flags, Values& values,
+                        Problem& problem);
     static int CheckSchema(sqlite3* db, bool& hasTable, std::string& mismatch);
-    static int Load(sqlite3* db, Values& values);
+    static int Load(sqlite3* db, const std::string& name, Values& values);
     int Prepare();
     // Steps a bound statement as one transaction and reports a failure; the statement is left reusable.
     void Run(sqlite3_stmt* stmt, int bindResult, std::string_view action, std::string_view key);
 };
 
-bool SettingsStore::Database::Examine(const std::string& name, int flags, Values& values, Problem& problem) {
+bool SettingsStore::Database::Examine(const std::string& file, const std::string& name, int flags,
+                                      Values& values, Problem& problem) {
     Connection reader;
-    int rc = Connect(name, SQLITE_OPEN_READONLY | flags, reader.db);
+    int rc = Connect(file, SQLITE_OPEN_READONLY | flags, reader.db);
     std::string check;
     if (rc == SQLITE_OK) rc = QueryText(reader.db, "PRAGMA quick_check(1)", check);
     if (rc != SQLITE_OK) {
@@ -222,7 +226,7 @@ bool SettingsStore::Database::Examine(const std::string& name, int flags, Values
         problem = {true, mismatch};
         return false;
     }
-    if (rc == SQLITE_OK && hasTable) rc = Load(reader.db, values);
+    if (rc == SQLITE_OK && hasTable) rc = Load(reader.db, name, values);
     if (rc != SQLITE_OK) {
         problem = {IsCorruption(rc), ErrorText(reader.db, rc)};
         return false;
@@ -231,6 +235,7 @@ bool SettingsStore::Database::Examine(const std::string& name, int flags, Values
 }
 
 std::unique_ptr<SettingsStore::Database> SettingsStore::Database::Open(const std::string& path,
+                                                                       const std::string& name,
                                                                        Values& values, Problem& problem) {
     auto fail = [&](sqlite3* db, int code) {
         problem = {IsCorruption(code), ErrorText(db, code)};
@@ -241,17 +246,18 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::Open(const std
 
     // A first look through a read-only connection, which cannot checkpoint, truncate or delete anything:
     // a damaged file and its -wal are moved aside exactly as they were found.
-    if (!isNewFile && !Examine(path, 0, values, problem)) {
+    if (!isNewFile && !Examine(path, name, 0, values, problem)) {
         values.clear();
         // In a folder we may not write, a WAL reader cannot create its -shm. An immutable reader needs
         // none; it also ignores the -wal and other writers, so what it reads only serves this session.
         Problem ignored;
-        if (!problem.corrupt && !Examine(ImmutableUri(path), SQLITE_OPEN_URI, values, ignored))
+        if (!problem.corrupt && !Examine(ImmutableUri(path), name, SQLITE_OPEN_URI, values, ignored))
             values.clear();
         return nullptr;
     }
 
     auto database = std::make_unique<Database>();
+    database->name = name;
     sqlite3*& db = database->db;
     if ((rc = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)) != SQLITE_OK)
         return fail(db, rc);
@@ -261,7 +267,7 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::Open(const std
     if ((rc = QueryText(db, "PRAGMA journal_mode = WAL", journalMode)) != SQLITE_OK) return fail(db, rc);
     // Without WAL (a file system without shared memory) the rollback journal is just as durable, only slower.
     if (journalMode != "wal")
-        Log::Warning("settings: '", path, "' uses the ", journalMode, " journal: WAL is not available here");
+        Log::Warning(name, ": '", path, "' uses the ", journalMode, " journal: WAL is not available here");
     if ((rc = Execute(db, "PRAGMA synchronous = FULL")) != SQLITE_OK) return fail(db, rc);
 
     // Taking the write lock proves the file can be written, even when there is nothing to create.
@@ -308,14 +314,14 @@ int SettingsStore::Database::CheckSchema(sqlite3* db, bool& hasTable, std::strin
     return SQLITE_OK;
 }
 
-int SettingsStore::Database::Load(sqlite3* db, Values& values) {
+int SettingsStore::Database::Load(sqlite3* db, const std::string& name, Values& values) {
     Statement rows;
     int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &rows.stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
         // Someone may have edited the file by hand: skip what does not fit, keep the rest.
         if (sqlite3_column_type(rows.stmt, 0) != SQLITE_TEXT) {
-            Log::Warning("settings: ignoring a stored row whose key is not text");
+            Log::Warning(name, ": ignoring a stored row whose key is not text");
             continue;
         }
         std::string key = ColumnText(rows.stmt, 0);
@@ -348,7 +354,7 @@ int SettingsStore::Database::Load(sqlite3* db, Values& values) {
             break;
         default: problem = "unknown type"; break;
         }
-        if (problem) Log::Warning("settings: ignoring stored '", key, "': ", problem);
+        if (problem) Log::Warning(name, ": ignoring stored '", key, "': ", problem);
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -395,10 +401,9 @@ void SettingsStore::Database::Run(sqlite3_stmt* stmt, int bindResult, std::strin
     if (rc == SQLITE_DONE) return;
     if (!sqlite3_get_autocommit(db)) Execute(db, "ROLLBACK");
     if (stmt == removeAll)
-        Log::Warning("settings: could not ", action, ": ", message,
-                     "; the change lasts for this session only");
+        Log::Warning(name, ": could not ", action, ": ", message, "; the change lasts for this session only");
     else
-        Log::Warning("settings: could not ", action, " '", key, "': ", message,
+        Log::Warning(name, ": could not ", action, " '", key, "': ", message,
                      "; the change lasts for this session only");
 }
 
@@ -410,37 +415,43 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& folder) {
+    return OpenFile(folder, kFileName, "settings");
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& folder, std::string_view fileName,
+                                                       std::string_view name) {
     std::unique_ptr<SettingsStore> store(new SettingsStore());
+    store->name_ = std::string(name);
     if (folder.empty()) {
-        Log::Warning("settings: no folder given; settings last for this session only");
+        Log::Warning(name, ": no folder given; ", name, " last for this session only");
         return store;
     }
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        Log::Warning("settings: cannot create folder '", folder, "' (", error.message(),
-                     "); settings last for this session only");
+        Log::Warning(name, ": cannot create folder '", folder, "' (", error.message(), "); ", name,
+                     " last for this session only");
         return store;
     }
-    const std::string path = (fs::path(folder) / kFileName).string();
+    const std::string path = (fs::path(folder) / fs::path(std::string(fileName))).string();
     Database::Problem problem;
-    std::unique_ptr<Database> database = Database::Open(path, store->values_, problem);
+    std::unique_ptr<Database> database = Database::Open(path, store->name_, store->values_, problem);
     if (!database && problem.corrupt) {
         store->values_.clear();
         std::string movedTo, failure;
         if (!MoveAside(path, movedTo, failure)) {
-            Log::Warning("settings: '", path, "' is damaged (", problem.reason,
-                         ") and cannot be moved aside (", failure, "); settings last for this session only");
+            Log::Warning(name, ": '", path, "' is damaged (", problem.reason, ") and cannot be moved aside (",
+                         failure, "); ", name, " last for this session only");
             return store;
         }
-        Log::Warning("settings: '", path, "' is damaged (", problem.reason, "); kept as '", movedTo,
-                     "', starting with fresh settings");
-        database = Database::Open(path, store->values_, problem);
+        Log::Warning(name, ": '", path, "' is damaged (", problem.reason, "); kept as '", movedTo,
+                     "', starting with fresh ", name);
+        database = Database::Open(path, store->name_, store->values_, problem);
     }
     if (!database) {
         // What could be read stays available for this session.
-        Log::Warning("settings: cannot use '", path, "' (", problem.reason,
-                     "); settings last for this session only");
+        Log::Warning(name, ": cannot use '", path, "' (", problem.reason, "); ", name,
+                     " last for this session only");
         return store;
     }
     store->database_ = std::move(database);
@@ -488,7 +499,7 @@ void SettingsStore::SetInt(std::string_view key, int value) { Set(key, value); }
 void SettingsStore::SetFloat(std::string_view key, float value) {
     // SQLite stores a NaN as NULL, so it could not come back; refuse it here rather than lose it there.
     if (std::isnan(value)) {
-        Log::Warning("settings: '", key, "' not set: the value is not a number");
+        Log::Warning(name_, ": '", key, "' not set: the value is not a number");
         return;
     }
     Set(key, value);

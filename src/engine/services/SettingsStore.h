@@ -27,6 +27,10 @@ class SettingsStore {
 public:
     // Opens (or creates) folder/"settings.db", creating the folder if needed. Never fails; see above.
     static std::unique_ptr<SettingsStore> Open(const std::string& folder);
+    // The same for another file of the same kind in `folder` (another service's durable key-value data);
+    // its log lines start with `name` (for the settings, "settings").
+    static std::unique_ptr<SettingsStore> OpenFile(const std::string& folder, std::string_view fileName,
+                                                   std::string_view name);
     static std::unique_ptr<SettingsStore> OpenInMemory();
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -67,6 +71,7 @@ private:
     Values values_;
     std::unique_ptr<Database> database_; // null when in memory
     std::string path_;
+    std::string name_ = "settings"; // what the log lines call this store
 };
 
 } // namespace kt
