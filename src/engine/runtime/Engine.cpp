@@ -94,8 +94,9 @@ void Engine::ForEachSystem(void (EngineSystem::*hook)()) {
 // One frame, in this order:
 //   1. clocks: real time clamped to maximumDeltaTime (0.1 s) is the frame's unscaled time, times the
 //      time scale its game time; frameCount, time, unscaledTime and realtimeSinceStartup advance
-//   2. systems' BeginFrame: the interface handles the pointer events queued since the last frame,
-//      then input reads its devices
+//   2. systems' BeginFrame: the user statistics deliver the replies asked for last frame, in request
+//      order; the interface handles the pointer events queued since the last frame; then input reads
+//      its devices
 //   3. fixed steps, as many as the accumulated game time holds (epsilon 1e-9), each:
 //        systems' BeginFixedStep (input edges since the previous step); pending Starts;
 //        FixedUpdate of every component; systems' EndFixedStep (the physics step and its trigger
