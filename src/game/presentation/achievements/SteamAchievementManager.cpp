@@ -39,24 +39,22 @@ void SteamAchievementManager::Start() {
     // The first rider of the scene may have announced itself before this component started.
     if (PlayerMainController* latest = PlayerMainController::LatestInstance.Get()) OnPlayerChange(latest);
 
+    // The notices come to this manager while it lives and to whoever had them before once it is gone,
+    // whatever the order in which one scene's manager goes and the next one's starts.
     UserStats& stats = EngineContext::Current().Service<UserStats>();
-    registered_ = &stats;
-    previousReceived_ = stats.onStatsReceived;
-    previousStored_ = stats.onStatsStored;
     Ref<SteamAchievementManager> self(this);
-    stats.onStatsReceived = [self](const StatsReceived& r) {
-        if (SteamAchievementManager* m = self.Get()) m->OnStatsRecieved(r);
+    stats.onStatsReceived = [self, previous = stats.onStatsReceived](const StatsReceived& r) {
+        if (SteamAchievementManager* m = self.Get())
+            m->OnStatsRecieved(r);
+        else if (previous)
+            previous(r);
     };
-    stats.onStatsStored = [self](const StatsStored& r) {
-        if (SteamAchievementManager* m = self.Get()) m->OnStatsStored(r);
+    stats.onStatsStored = [self, previous = stats.onStatsStored](const StatsStored& r) {
+        if (SteamAchievementManager* m = self.Get())
+            m->OnStatsStored(r);
+        else if (previous)
+            previous(r);
     };
-}
-
-void SteamAchievementManager::OnDestroy() {
-    if (!registered_) return;
-    registered_->onStatsReceived = std::move(previousReceived_);
-    registered_->onStatsStored = std::move(previousStored_);
-    registered_ = nullptr;
 }
 
 void SteamAchievementManager::Update() {

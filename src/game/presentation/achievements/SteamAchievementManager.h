@@ -58,7 +58,6 @@ public:
 
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Requests the stored stats at once.
     void Initialize();
@@ -87,9 +86,6 @@ private:
     void UploadBest();
 
     RiderBinding riders_;
-    UserStats* registered_ = nullptr;
-    std::function<void(const StatsReceived&)> previousReceived_;
-    std::function<void(const StatsStored&)> previousStored_;
     bool synced_ = false;
     std::vector<std::function<void()>> held_;
     bool leaderboardFound_ = false;
