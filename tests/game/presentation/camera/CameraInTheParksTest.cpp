@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Engine.h"
+#include "game/flow/CameraSettings.h"
 #include "game/presentation/camera/CameraControllerStatic.h"
 #include "game/skater/PlayerMainController.h"
 
@@ -20,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace kt {
@@ -203,6 +206,53 @@ TEST(CameraInTheParks, ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt) {
         EXPECT_LT(std::abs(ride.frames.back().riderFeet.x - c.startAt.x), 1.0f);
     }
 }
+
+// A copy of the script file `script` that starts with the camera settings `preset` and `fovDegrees`
+// in the store (no field of view stored for 0).
+std::string WithCameraSettings(const std::string& script, int preset, int fovDegrees) {
+    std::ifstream in(script);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(in);
+    json["settings"][CameraSettings::kPresetKey] = preset;
+    if (fovDegrees != 0) json["settings"][CameraSettings::kFovKey] = fovDegrees;
+    const std::string path = testing::TempDir() + "/camera_" + std::to_string(preset) + "_" +
+                             std::to_string(fovDegrees) + "_" +
+                             std::to_string(std::hash<std::string>{}(script)) + ".json";
+    std::ofstream(path) << json.dump();
+    return path;
+}
+
+// Every preset, at the scene's own field of view and at the widest, in every scene with a gameplay
+// rig, on the halfpipe ride from each scene's start (and the mega ramp's gap in Park): the same rules
+// as the scene's own view, frame by frame.
+void ExpectEveryParkClearAndFramed(CameraSettings::Preset preset) {
+    const glm::vec3 megaRollIn{34.0f, 7.0f, -42.3f};
+    struct Case {
+        const char* scene;
+        const char* script;
+        const glm::vec3* startAt;
+    };
+    for (const Case& c :
+         {Case{"Park", "park_halfpipe_airs.json", nullptr}, Case{"Park", "mega_jump.json", &megaRollIn},
+          Case{"halfpipe", "park_halfpipe_airs.json", nullptr},
+          Case{"bowl", "park_halfpipe_airs.json", nullptr}, Case{"rail", "park_halfpipe_airs.json", nullptr},
+          Case{"Tutorial", "park_halfpipe_airs.json", nullptr},
+          Case{"BowlPark", "park_halfpipe_airs.json", nullptr},
+          Case{"Plaza", "park_halfpipe_airs.json", nullptr},
+          Case{"VertPark", "park_halfpipe_airs.json", nullptr}}) {
+        for (const int fov : {0, CameraSettings::kMaxFov}) {
+            SCOPED_TRACE(testing::Message() << c.scene << ", " << c.script << ", field of view " << fov);
+            const std::string script = WithCameraSettings(Script(c.script), static_cast<int>(preset), fov);
+            ExpectClearAndFramed(RideAndWatch(c.scene, script, c.startAt), 0);
+        }
+    }
+}
+
+TEST(CameraPresetsInTheParks, StandardAtEveryFieldOfView) {
+    ExpectEveryParkClearAndFramed(CameraSettings::Preset::Standard);
+}
+TEST(CameraPresetsInTheParks, Close) { ExpectEveryParkClearAndFramed(CameraSettings::Preset::Close); }
+TEST(CameraPresetsInTheParks, High) { ExpectEveryParkClearAndFramed(CameraSettings::Preset::High); }
+TEST(CameraPresetsInTheParks, Low) { ExpectEveryParkClearAndFramed(CameraSettings::Preset::Low); }
 
 } // namespace
 } // namespace kt
