@@ -13,6 +13,7 @@
 #include <glm/geometric.hpp>
 
 #include <array>
+#include <iostream>
 #include <map>
 
 namespace kt::parktest {
@@ -56,6 +57,8 @@ TEST(CameraSpots, EveryShippedParkHasAFewOpenSpotsWatchingItsRiddenArea) {
                 EXPECT_GE(glm::length(spots[j].position - spot.position), ParkGenerator::kSpotSpacing);
         }
     }
+    for (const auto& [scene, count] : counts)
+        std::cout << scene << ": " << count << " camera spots\n";
     EXPECT_GT(counts["Park"], counts["halfpipe"]);
     EXPECT_GT(counts["BowlPark"], counts["bowl"]);
 }
