@@ -177,19 +177,23 @@ TEST(CameraInTheParks, BigLandingsKeepTheRiderInViewFromAboveTheRamps) {
     }
 }
 
+// A drop-in and 5 s of rolling straight on (the runner's format).
+std::string RollOnScript() {
+    const std::string script = testing::TempDir() + "/camera_along_the_pipe.json";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (!f) return script;
+    std::fputs(
+        R"({"dt": 0.02, "segments": [{"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 250}]})", f);
+    std::fclose(f);
+    return script;
+}
+
 // A rider rolling along the outside of the half pipe, on the side away from the camera: the rig's
 // offset puts the camera inside the pipe's body, and the line to the rider crosses its side wall a
 // step from the rider. The camera swings round the rider to an open view and back once past the pipe.
 TEST(CameraInTheParks, ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt) {
-    const std::string script = testing::TempDir() + "/camera_along_the_pipe.json";
-    {
-        std::FILE* f = std::fopen(script.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs(
-            R"({"dt": 0.02, "segments": [{"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 250}]})",
-            f);
-        std::fclose(f);
-    }
+    const std::string script = RollOnScript();
     struct Case {
         const char* what;
         const char* scene;
@@ -222,13 +226,16 @@ std::string WithCameraSettings(const std::string& script, int preset, int fovDeg
 }
 
 // Every preset, at the scene's own field of view and at the widest, in every scene with a gameplay
-// rig, on the halfpipe ride from each scene's start (and the mega ramp's gap in Park): the same rules
-// as the scene's own view, frame by frame.
+// rig, on the halfpipe ride from each scene's start, the mega ramp's gap in Park and the roll along the
+// half pipe's far side: the same rules as the scene's own view, frame by frame.
 void ExpectEveryParkClearAndFramed(CameraSettings::Preset preset) {
     const glm::vec3 megaRollIn{34.0f, 7.0f, -42.3f};
+    // Beside the half pipe's far side, as in ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt.
+    const glm::vec3 besidePipe{-4.8f, 0.0f, 2.0f}, besideParkPipe{-37.8f, 0.0f, 2.0f};
+    const std::string rollOn = RollOnScript();
     struct Case {
         const char* scene;
-        const char* script;
+        const char* script; // in content/scripts, or empty for rollOn
         const glm::vec3* startAt;
     };
     for (const Case& c :
@@ -238,10 +245,12 @@ void ExpectEveryParkClearAndFramed(CameraSettings::Preset preset) {
           Case{"Tutorial", "park_halfpipe_airs.json", nullptr},
           Case{"BowlPark", "park_halfpipe_airs.json", nullptr},
           Case{"Plaza", "park_halfpipe_airs.json", nullptr},
-          Case{"VertPark", "park_halfpipe_airs.json", nullptr}}) {
+          Case{"VertPark", "park_halfpipe_airs.json", nullptr}, Case{"halfpipe", "", &besidePipe},
+          Case{"Park", "", &besideParkPipe}}) {
         for (const int fov : {0, CameraSettings::kMaxFov}) {
             SCOPED_TRACE(testing::Message() << c.scene << ", " << c.script << ", field of view " << fov);
-            const std::string script = WithCameraSettings(Script(c.script), static_cast<int>(preset), fov);
+            const std::string from = *c.script ? Script(c.script) : rollOn;
+            const std::string script = WithCameraSettings(from, static_cast<int>(preset), fov);
             ExpectClearAndFramed(RideAndWatch(c.scene, script, c.startAt), 0);
         }
     }
