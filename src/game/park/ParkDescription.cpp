@@ -368,6 +368,31 @@ bool ReadSurroundings(FieldReader& fr, const Json& value, ParkDescription& park)
            r.Count("trees", s.trees, 0, ParkSurroundings::kMaxTrees) && r.RejectUnknown();
 }
 
+bool ReadCameraSpots(FieldReader& fr, const Json& value, ParkDescription& park) {
+    fr.SetPointer("/cameraSpots");
+    fr.SetSubject("field 'cameraSpots'");
+    if (!fr.List(value)) return false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string pointer = "/cameraSpots/" + std::to_string(i);
+        const std::string subject = "camera spot " + std::to_string(i);
+        if (!ExpectObject(fr, value[i], pointer, subject)) return false;
+        Reader r(fr, value[i], pointer, subject, "");
+        ParkCameraSpot spot;
+        if (!r.Floats("position", &spot.position.x, 3) || !r.Floats("lookAt", &spot.lookAt.x, 3) ||
+            !r.RejectUnknown())
+            return false;
+        constexpr float kFarthest = 10.0f * ParkDescription::kMaxLength;
+        for (const auto& [field, point] :
+             {std::pair{"position", spot.position}, std::pair{"lookAt", spot.lookAt}})
+            if (std::abs(point.x) > kFarthest || std::abs(point.y) > kFarthest ||
+                std::abs(point.z) > kFarthest)
+                return r.Fail(field,
+                              "a coordinate is beyond " + std::to_string(static_cast<int>(kFarthest)) + " m");
+        park.cameraSpots.push_back(spot);
+    }
+    return true;
+}
+
 } // namespace
 
 const char* PieceTypeName(const PieceShape& shape) { return kTypeNames[shape.index()]; }
@@ -399,6 +424,8 @@ Result<ParkDescription> ParkDescription::Parse(const JsonSource& source) {
         if (!ReadStart(fr, *start, park)) return fr.Error();
     if (const Json* surroundings = top.Raw("surroundings"))
         if (!ReadSurroundings(fr, *surroundings, park)) return fr.Error();
+    if (const Json* spots = top.Raw("cameraSpots"))
+        if (!ReadCameraSpots(fr, *spots, park)) return fr.Error();
     if (!top.RejectUnknown()) return fr.Error();
     return park;
 }

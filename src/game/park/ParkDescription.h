@@ -44,12 +44,15 @@
 // Two things change only how the park is drawn, never its shape or its colliders: a piece's "finish"
 // ("concrete", "wood" or "metal"; by default flats, bowls and ledges are concrete, ramps painted wood,
 // rails steel) and the file's "surroundings", the ground, fence, benches, trees and wall round the
-// park (see ParkSurroundings). Unknown keys, wrong types and values out of range are refused with the file,
-// the line and the piece.
+// park (see ParkSurroundings), and the file's "cameraSpots", places for a fixed camera:
+//     "cameraSpots": [{"position": [x, y, z], "lookAt": [x, y, z]}, ...]
+// which, when given, replace the spots the generator places round the park (ParkGenerator.h). Unknown keys,
+// wrong types and values out of range are refused with the file, the line and the piece.
 #pragma once
 
 #include "engine/core/Result.h"
 #include "engine/scene/JsonSource.h"
+#include "game/park/ParkGeometry.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -240,6 +243,8 @@ struct ParkDescription {
     // When empty, the rider starts at the first piece that has a start.
     std::optional<ParkStart> start;
     ParkSurroundings surroundings;
+    // When empty, the generator places them.
+    std::vector<ParkCameraSpot> cameraSpots;
 
     // Reads and checks a park file; `displayName` is how messages name it (default: the path).
     static Result<ParkDescription> Load(const std::string& path, std::string displayName = {});

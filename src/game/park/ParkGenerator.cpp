@@ -179,6 +179,9 @@ Result<ParkGeometry> ParkGenerator::Build(const ParkDescription& description, co
         for (const glm::vec3& p : s.positions)
             lowest = std::min(lowest, p.y);
     geometry.netHeight = lowest - kNetBelow;
+    if (detail.cameraSpots)
+        geometry.cameraSpots = description.cameraSpots.empty() ? PlaceCameraSpots(description, geometry)
+                                                               : description.cameraSpots;
     return geometry;
 }
 

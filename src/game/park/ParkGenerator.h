@@ -14,6 +14,17 @@
 // grind edge along the top of the pipe; rails and ledge edges follow the same rule with their radius.
 // A rail's or a ledge edge's up is world up; a coping's leans a little towards its ramp (kCopingLean).
 //
+// Camera spots (PlaceCameraSpots): round every piece that is ridden on (not flats, cones or bins; the
+// start where there is none), places on the ground or a deck at kSpotEyeHeight, kSpotMargins out from
+// the piece's footprint beside the middle of each side and at each corner, the sides across the
+// piece (the view along a ramp's profile) first. A place is kept where solid ground or a deck is
+// below it, nothing solid is within kSpotClearance of it or anywhere above it, and the line to the
+// piece's look point (the middle of its footprint, kSpotLookHeight over its lowest riding surface) is
+// free; of those, kSpotsPerPiece per piece (kSpotsAlone for a park of one piece), each as far round
+// the piece from the others as can be, and none within kSpotSpacing of another. Only the ridden
+// geometry is looked at; what is drawn round the park (fence, wall, trees) is not solid and lower
+// than the eye or further out than the spots.
+//
 // Round the pieces lies ground: a Skate surface at y = 0 from the ridden area's edge out to
 // kGroundRound, "surroundings Ground", under what is drawn there, so that rolling out of the park or off
 // the back of a deck at its edge always ends on something solid. Below everything hangs the net.
@@ -32,9 +43,10 @@ struct ParkDetail {
     int pipeSides = 12;             // facets round copings, rails and ledge edges
     int postSides = 8;              // round rail posts
     int roundSides = 16;            // round cones and bins
+    bool cameraSpots = true;        // place the tripod spots (only the ridden build needs them)
 
     // About half of each: for a park seen from tens of metres away.
-    static ParkDetail Coarse() { return {12.0f, 32, 6, 4, 8}; }
+    static ParkDetail Coarse() { return {12.0f, 32, 6, 4, 8, false}; }
 };
 
 class ParkGenerator {
@@ -65,12 +77,25 @@ public:
     // flight the coping guides takes the up's level part as the way back into the ramp.
     static constexpr float kCopingLean = 8.0f;
 
+    static constexpr float kSpotEyeHeight = 1.6f;          // m over the ground or deck
+    static constexpr float kSpotMargins[2] = {2.5f, 6.0f}; // m out from a piece's footprint
+    static constexpr float kSpotClearance = 0.5f;          // m of free room round the lens
+    static constexpr float kSpotLookHeight = 1.0f;         // m, the rider's body over the riding surface
+    static constexpr int kSpotsPerPiece = 2;
+    static constexpr int kSpotsAlone = 3;
+    static constexpr float kSpotSpacing = 4.0f; // m
+
     // The up of a coping whose ramp lies towards the level direction `inward` (unit, y 0).
     static glm::vec3 CopingUp(glm::vec3 inward);
 
     // Checks the description (ParkDescription::Validate) and makes its geometry. Every detail gives
     // the same surfaces and edges, in the same order, with the same names.
     static Result<ParkGeometry> Build(const ParkDescription& description, const ParkDetail& detail = {});
+
+    // The tripod spots round the pieces of `geometry`, built from `description` (rule above), in piece
+    // order; the same geometry always gives the same spots.
+    static std::vector<ParkCameraSpot> PlaceCameraSpots(const ParkDescription& description,
+                                                        const ParkGeometry& geometry);
 };
 
 } // namespace kt

@@ -54,6 +54,14 @@ struct ParkGrindEdge {
     int surface = -1; // the Metal surface of the edge (its pipe), in ParkGeometry::surfaces
 };
 
+// A place for a fixed camera (a tripod) round the park: `position` is the lens, on the ground or a
+// deck at eye height, with nothing solid round it or over it and a free line to `lookAt`, a point of
+// the riding area it watches.
+struct ParkCameraSpot {
+    glm::vec3 position{0.0f};
+    glm::vec3 lookAt{0.0f};
+};
+
 struct ParkGeometry {
     // In piece order, each piece's Skate, Unskatable, Metal, Crash; then the ground round the park.
     std::vector<ParkSurface> surfaces;
@@ -67,6 +75,9 @@ struct ParkGeometry {
     // The ridden area: the bounds of every piece's surfaces (not of the ground round them), in the
     // park's space; all zero for a park of no pieces.
     glm::vec3 riddenMin{0.0f}, riddenMax{0.0f};
+    // The tripod spots: the description's own, or those the generator placed (ParkGenerator.h); none
+    // in a coarse build.
+    std::vector<ParkCameraSpot> cameraSpots;
 
     size_t triangleCount() const {
         size_t count = 0;

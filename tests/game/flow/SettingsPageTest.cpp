@@ -416,7 +416,17 @@ TEST_F(SettingsPage, LongLanguagesFitTheirBoxesAt800x600) {
                 walk(child->gameObject());
         };
         walk(*Find("Settings/Page"));
-        EXPECT_EQ(labels, 9); // the eight rows' and the close button's
+        EXPECT_EQ(labels, 11); // the ten rows' and the close button's
+        // The whole panel, and the hint line under it, on the screen.
+        const auto corners = panel.screenCorners();
+        EXPECT_GE(corners[0].x, 0.0f);
+        EXPECT_LE(corners[2].x, 800.0f);
+        for (const char* name : {"Settings/Page/Panel", "Settings/Page/Panel/Hint"}) {
+            SCOPED_TRACE(name);
+            const auto c = Find(name)->GetComponent<RectTransform>()->screenCorners();
+            EXPECT_GE(c[1].y, 0.0f);
+            EXPECT_LE(c[0].y, 600.0f);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Reflect.h"
 #include "engine/tween/Tweens.h"
 
@@ -18,6 +19,22 @@ namespace kt {
 
 namespace {
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The turn of the view line `toCamera` up over the rider by `rise` degrees (down for a negative one),
+// about the level axis across it. A raised line stops at CameraControllerStatic::kSteepest and a
+// lowered one at kLowestViewElevation, unless it stood beyond them already.
+glm::quat RiseTurn(float rise, glm::vec3 toCamera) {
+    const glm::vec3 level(toCamera.x, 0.0f, toCamera.z);
+    const float across = glm::length(level);
+    if (rise == 0.0f || !(across > 1e-4f)) return {1.0f, 0.0f, 0.0f, 0.0f};
+    const float elevation = std::atan2(toCamera.y, across) * kRad2Deg;
+    float target = elevation + rise;
+    if (rise > 0.0f)
+        target = std::min(target, std::max(elevation, CameraControllerStatic::kSteepest));
+    else
+        target = std::max(target, std::min(elevation, CameraControllerStatic::kLowestViewElevation));
+    return AngleAxis(target - elevation, glm::cross(level / across, kUp));
+}
 } // namespace
 
 void CameraControllerStatic::Start() {
@@ -26,9 +43,58 @@ void CameraControllerStatic::Start() {
         cameraPivotTransDefaultPos = pivot->localPosition();
     objTransDefaultPos = transform().position();
     defaultsRecorded_ = true;
+    if (const Transform* camera = cameraTransform.Get()) {
+        scenePosition_ = camera->localPosition();
+        sceneRotation_ = camera->localRotation();
+        if (const Camera* lens = camera->gameObject().GetComponent<Camera>()) sceneFov_ = lens->fieldOfView;
+    }
+    viewFov_ = sceneFov_;
     PlayerMainController::OnNewController().AddListener(this, &CameraControllerStatic::UpdateTarget);
     // Absent when no rider has been enabled yet: the first one to come is announced.
     UpdateTarget(PlayerMainController::LatestInstance.Get());
+    if (followCameraSettings) {
+        CameraSettings::OnChange().AddListener(this, &CameraControllerStatic::ApplyStoredView);
+        ApplyStoredView();
+    }
+}
+
+void CameraControllerStatic::RecordSceneView(const PlayerMainController& rider) {
+    const Transform* pivot = cameraPivotTransform.Get();
+    const Transform* camera = cameraTransform.Get();
+    if (!camera) return;
+    // The camera's own parent is the space its rest pose is kept in (the pivot in every scene).
+    const Transform* space = camera->parent() ? camera->parent() : pivot;
+    const glm::vec3 point = RiderPoint(rider.transform());
+    if (!Finite(point)) return;
+    sceneTarget_ = space ? space->InverseTransformPoint(point) : point;
+    sceneTargetKnown_ = Finite(sceneTarget_);
+}
+
+void CameraControllerStatic::ApplyStoredView() {
+    ApplyView(CameraSettings::StoredPreset(), CameraSettings::StoredFov(sceneFov_));
+}
+
+void CameraControllerStatic::ApplyView(CameraSettings::Preset preset, float fovDegrees) {
+    const int index = std::clamp(static_cast<int>(preset), 0, CameraSettings::kPresetCount - 1);
+    viewPreset_ = static_cast<CameraSettings::Preset>(index);
+    viewFov_ = std::isfinite(fovDegrees) ? std::clamp(fovDegrees, 1.0f, 179.0f) : sceneFov_;
+    Transform* camera = cameraTransform.Get();
+    if (!camera) return;
+    if (Camera* lens = camera->gameObject().GetComponent<Camera>()) lens->fieldOfView = viewFov_;
+    if (!sceneTargetKnown_) return;
+    // The correction of the last frame comes off first: the rest pose moves under the rig's own motions.
+    TakeOffClearance();
+    const ViewPreset& view = kViewPresets[index];
+    const float halfScene = std::tan(sceneFov_ * 0.5f / kRad2Deg);
+    const float halfView = std::tan(viewFov_ * 0.5f / kRad2Deg);
+    const glm::vec3 toCamera = scenePosition_ - sceneTarget_;
+    const glm::quat turn = RiseTurn(view.rise, toCamera);
+    viewScale_ = view.distanceScale * (halfView > 0.0f ? halfScene / halfView : 1.0f);
+    const glm::vec3 rest = sceneTarget_ + turn * toCamera * viewScale_;
+    // Moves under way (a bounce, the lift) are relative: they carry on from the new rest.
+    camera->SetLocalPosition(camera->localPosition() + rest - cameraTransDefaultPos);
+    cameraTransDefaultPos = rest;
+    camera->SetLocalRotation(turn * sceneRotation_);
 }
 
 void CameraControllerStatic::UpdateTarget(PlayerMainController* newTarget) {
@@ -45,6 +111,11 @@ void CameraControllerStatic::UpdateTarget(PlayerMainController* newTarget) {
     if (binding_.Accept(newTarget)) Subscribe(*newTarget);
     playerTransform = Ref<Transform>(&newTarget->transform());
     offsetToPlayer = transform().position() - newTarget->transform().position();
+    // The first rider, at rest at its start, fixes the point the presets turn the view about.
+    if (!sceneTargetKnown_ && defaultsRecorded_) {
+        RecordSceneView(*newTarget);
+        if (sceneTargetKnown_) ApplyView(viewPreset_, viewFov_);
+    }
 }
 
 void CameraControllerStatic::Subscribe(PlayerMainController& rider) {
@@ -134,7 +205,8 @@ void CameraControllerStatic::LandIn(int /*rotation*/, float height) {
             .Append(Tweens::MoveLocalRelative(*pivot, dip, kBounceSeconds).SetEase(Ease::InOutSine));
     }
     if (Transform* camera = cameraTransform.Get()) {
-        const glm::vec3 punch = camera->forward() * (intensity * maxOnLandPunchIn);
+        // A nearer view (a preset, a wider field of view) punches in by the same share of its distance.
+        const glm::vec3 punch = camera->forward() * (intensity * maxOnLandPunchIn * viewScale_);
         if (Finite(punch)) {
             Tweens::Sequence()
                 .Append(Tweens::MoveRelative(*camera, punch, kBounceSeconds).SetEase(Ease::OutSine))
@@ -374,6 +446,7 @@ KT_COMPONENT(CameraControllerStatic) {
     t.Field("riderPointHeight", &CameraControllerStatic::riderPointHeight).Range(0, 3, "m");
     t.Field("swingReturnSpeed", &CameraControllerStatic::swingReturnSpeed).Range(0, 1000, "deg/s");
     t.Field("swingPushSpeed", &CameraControllerStatic::swingPushSpeed).Range(0, 1000, "deg/s");
+    t.Field("followCameraSettings", &CameraControllerStatic::followCameraSettings);
     t.Operation("Grind", &CameraControllerStatic::Grind);
     t.Operation("ExitGrind", &CameraControllerStatic::ExitGrind);
     t.Operation("CrashShake", &CameraControllerStatic::CrashShake);

@@ -27,11 +27,20 @@
 // where it is in the picture too. Pull and swing come at once; the way back is eased at
 // `clearanceReturnSpeed` and `swingReturnSpeed`. The corrections (a shift and a turn) are taken off
 // again before the next frame's motions, so the tweens, the lift and follow mode never see them.
+//
+// The player's view (`followCameraSettings`, game/flow/CameraSettings.h): a preset and a field of view
+// change the camera's rest pose under the pivot, never the rig's own motions. The scene's pose is
+// "Standard"; the others turn the line from the rider's point (as it stood at the first binding) to
+// the camera up or down about that point and scale its length (kViewPresets), and the camera's rest
+// turn goes with it, so the rider keeps its place in the picture. A wider field of view brings the
+// camera nearer by the ratio of the half-angles' tangents, so the rider keeps its size in the picture
+// and more of the park round it shows. Keeping clear runs on the result as on the scene's own pose.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Layers.h"
+#include "game/flow/CameraSettings.h"
 #include "game/skater/PlayerMainController.h"
 #include "game/skater/RiderBinding.h"
 
@@ -63,6 +72,7 @@ public:
     float riderPointHeight = 0.9f;       // m along the rider's up: the body point the camera keeps in view
     float swingReturnSpeed = 90.0f;      // degrees/s a swung camera turns back once the rig's view is clear
     float swingPushSpeed = 120.0f;       // degrees/s it turns on to keep its margin from an obstacle
+    bool followCameraSettings = true;    // take the stored preset and field of view, and their changes
 
     // Run-time state.
     Ref<Transform> playerTransform;
@@ -89,6 +99,30 @@ public:
     void LateUpdate() override;
     // A rig switched off leaves the camera where its own motions put it.
     void OnDisable() override;
+
+    // Puts the camera's rest pose and field of view at `preset` and `fovDegrees` (a scene's own field
+    // of view when not finite); with no rider bound yet only the field of view, the pose follows at the
+    // first binding. Moves of the rig's motions under way carry on from the new rest pose.
+    void ApplyView(CameraSettings::Preset preset, float fovDegrees);
+    // ApplyView with the stored settings; subscribed to CameraSettings::OnChange.
+    void ApplyStoredView();
+    CameraSettings::Preset viewPreset() const { return viewPreset_; }
+    // The field of view the scene gave its camera, recorded before the first frame (degrees).
+    float sceneFov() const { return sceneFov_; }
+    // The length of the view line as a share of the scene pose's (the preset's and the field of view's).
+    float viewScale() const { return viewScale_; }
+
+    // A preset's view: the line from the rider's point to the camera scaled by `distanceScale` and
+    // turned up over the rider by `rise` degrees (negative: down towards level).
+    struct ViewPreset {
+        float distanceScale;
+        float rise;
+    };
+    // In CameraSettings::Preset order: Standard, Close, High, Low.
+    static constexpr ViewPreset kViewPresets[CameraSettings::kPresetCount] = {
+        {1.0f, 0.0f}, {0.72f, 2.0f}, {0.95f, 16.0f}, {0.9f, -8.0f}};
+    // A lowered view line keeps at least this elevation over the rider's point (degrees).
+    static constexpr float kLowestViewElevation = 3.0f;
 
     // The point of the rider's body that the camera keeps in view: `riderPointHeight` along its up.
     glm::vec3 RiderPoint(const Transform& rider) const;
@@ -132,6 +166,8 @@ public:
 
 private:
     void ResetToDefaults();
+    // The scene's camera pose, and the rider's point seen from the pivot, at the first binding.
+    void RecordSceneView(const PlayerMainController& rider);
     // Takes the last frame's clearance correction off the camera (before anything moves it).
     void TakeOffClearance();
     struct Clearance {
@@ -154,6 +190,15 @@ private:
     float rise_ = 0.0f;               // degrees it was swung up over the rider, last frame
     bool swung_ = false;              // the camera's rotation carries a swing, to be taken off
     glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f}; // the camera's local rotation before the swing
+    // The scene's own view, recorded before the first frame and at the first binding.
+    glm::vec3 scenePosition_{0.0f};                   // camera local position
+    glm::quat sceneRotation_{1.0f, 0.0f, 0.0f, 0.0f}; // camera local rotation
+    float sceneFov_ = 60.0f;                          // degrees
+    bool sceneTargetKnown_ = false;
+    glm::vec3 sceneTarget_{0.0f}; // the rider's point in the pivot's space at the first binding
+    CameraSettings::Preset viewPreset_ = CameraSettings::Preset::Standard;
+    float viewFov_ = 60.0f;
+    float viewScale_ = 1.0f;
 };
 
 } // namespace kt

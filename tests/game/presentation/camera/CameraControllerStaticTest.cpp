@@ -8,6 +8,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/tween/Tweens.h"
 
 #include "game/skater/RiderTestWorld.h"
@@ -495,6 +497,116 @@ TEST_F(CameraRigClearance, NoSurfaceIsLeftOverTheCamera) {
             ExpectAtRest(rig);
         }
     }
+}
+
+// The player's view. A rig with a camera lens (60 degrees) bound to a rider frozen in the air at the
+// origin; the rider's place and size in the picture, seen from the camera.
+class CameraRigView : public CameraRig {
+protected:
+    using Preset = CameraSettings::Preset;
+    struct Seen {
+        glm::vec3 direction; // to the rider's point, in the camera's own frame
+        float depth;         // along the camera's forward
+        float distance;
+        float elevation; // degrees of the line from the rider's point up to the camera
+    };
+    Rig MakeViewRig(PMC*& rider) {
+        rider = RiderIn(State::Airborne, {0, 0, 0});
+        rider->frozen = true;
+        Rig rig = MakeRig();
+        rig.camera->gameObject().AddComponent<Camera>()->fieldOfView = 60.0f;
+        Run(1);
+        return rig;
+    }
+    static Seen See(const Rig& rig, const PMC& rider) {
+        const glm::vec3 point = rig.controller->RiderPoint(rider.transform());
+        const glm::vec3 toRider = point - rig.camera->position();
+        const glm::vec3 up = -toRider;
+        return {glm::normalize(glm::inverse(rig.camera->rotation()) * toRider),
+                glm::dot(toRider, rig.camera->forward()), glm::length(toRider),
+                glm::degrees(std::atan2(up.y, std::hypot(up.x, up.z)))};
+    }
+    static float Lens(const Rig& rig) { return rig.camera->gameObject().GetComponent<Camera>()->fieldOfView; }
+};
+
+// Each preset turns the view about the rider's point and scales its distance, and a wider field of
+// view brings it nearer: the rider keeps its place in the picture, and its height in the picture is
+// the scene view's over the preset's distance share, whatever the field of view. Standard at the
+// scene's field of view puts the camera back exactly where the scene had it.
+TEST_F(CameraRigView, PresetsMoveTheViewAboutTheRiderKeepingItsPlaceInThePicture) {
+    struct Case {
+        Preset preset;
+        float fov;
+    };
+    for (const Case& c : {Case{Preset::Standard, 60}, Case{Preset::Close, 60}, Case{Preset::High, 60},
+                          Case{Preset::Low, 60}, Case{Preset::Standard, 90}, Case{Preset::Close, 75},
+                          Case{Preset::High, 90}, Case{Preset::Low, 90}}) {
+        SCOPED_TRACE(testing::Message() << "preset " << static_cast<int>(c.preset) << " at " << c.fov);
+        NewWorld();
+        PMC* rider = nullptr;
+        Rig rig = MakeViewRig(rider);
+        const glm::quat sceneTurn = rig.camera->localRotation();
+        const Seen scene = See(rig, *rider);
+
+        rig.controller->ApplyView(c.preset, c.fov);
+        Run(1);
+        const Seen seen = See(rig, *rider);
+        const CameraControllerStatic::ViewPreset& view =
+            CameraControllerStatic::kViewPresets[static_cast<int>(c.preset)];
+        EXPECT_EQ(Lens(rig), c.fov);
+        ExpectNear(seen.direction, scene.direction, 1e-4f);
+        const float sizeShare =
+            (scene.depth * std::tan(glm::radians(30.0f))) / (seen.depth * std::tan(glm::radians(c.fov / 2)));
+        EXPECT_NEAR(sizeShare, 1.0f / view.distanceScale, 1e-3f);
+        EXPECT_NEAR(seen.elevation - scene.elevation, view.rise, 1e-2f);
+        EXPECT_NEAR(seen.distance / scene.distance, rig.controller->viewScale(), 1e-4f);
+
+        rig.controller->ApplyView(Preset::Standard, 60.0f);
+        Run(1);
+        ExpectAtRest(rig);
+        EXPECT_NEAR(std::abs(glm::dot(rig.camera->localRotation(), sceneTurn)), 1.0f, 1e-6f);
+        EXPECT_EQ(Lens(rig), 60.0f);
+    }
+}
+
+// A change of the stored settings reaches every rig that follows them at once, before the next frame;
+// stored values out of range are clamped; a bounce under way carries on from the new rest and ends
+// there, its punch scaled with the view's distance.
+TEST_F(CameraRigView, StoredSettingsReachEveryLiveRigAtOnce) {
+    NewWorld();
+    PMC* rider = nullptr;
+    Rig rig = MakeViewRig(rider);
+    Rig own = MakeRig();
+    own.controller->followCameraSettings = false;
+    Run(1);
+    const float sceneDistance = See(rig, *rider).distance;
+
+    CameraSettings::SetPreset(static_cast<int>(Preset::Close));
+    EXPECT_EQ(rig.controller->viewPreset(), Preset::Close);
+    EXPECT_NEAR(See(rig, *rider).distance / sceneDistance,
+                CameraControllerStatic::kViewPresets[1].distanceScale, 1e-4f);
+    ExpectAtRest(own);
+    CameraSettings::SetFov(120);
+    EXPECT_EQ(engine().settings().GetInt(CameraSettings::kFovKey), CameraSettings::kMaxFov);
+    EXPECT_EQ(Lens(rig), 90.0f);
+    engine().settings().SetInt(CameraSettings::kPresetKey, 7);
+    engine().settings().SetInt(CameraSettings::kFovKey, 10);
+    CameraSettings::OnChange().Invoke();
+    EXPECT_EQ(rig.controller->viewPreset(), Preset::Low);
+    EXPECT_EQ(Lens(rig), 60.0f);
+
+    CameraSettings::SetPreset(static_cast<int>(Preset::Close));
+    const glm::vec3 closeRest = rig.controller->cameraTransDefaultPos;
+    const glm::vec3 forward = rig.camera->forward();
+    Land(*rider, 2.0f); // full intensity
+    Run(kHalfBounce);
+    EXPECT_NEAR(glm::dot(rig.camera->localPosition() - closeRest, forward),
+                rig.controller->maxOnLandPunchIn * CameraControllerStatic::kViewPresets[1].distanceScale,
+                kNear);
+    CameraSettings::SetPreset(static_cast<int>(Preset::High));
+    const glm::vec3 highRest = rig.controller->cameraTransDefaultPos;
+    Run(kFullBounce - kHalfBounce);
+    ExpectNear(rig.camera->localPosition(), highRest, kNear);
 }
 
 } // namespace

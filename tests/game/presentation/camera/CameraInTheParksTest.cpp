@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Engine.h"
+#include "game/flow/CameraSettings.h"
 #include "game/presentation/camera/CameraControllerStatic.h"
 #include "game/skater/PlayerMainController.h"
 
@@ -20,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace kt {
@@ -174,19 +177,23 @@ TEST(CameraInTheParks, BigLandingsKeepTheRiderInViewFromAboveTheRamps) {
     }
 }
 
+// A drop-in and 5 s of rolling straight on (the runner's format).
+std::string RollOnScript() {
+    const std::string script = testing::TempDir() + "/camera_along_the_pipe.json";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (!f) return script;
+    std::fputs(
+        R"({"dt": 0.02, "segments": [{"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 250}]})", f);
+    std::fclose(f);
+    return script;
+}
+
 // A rider rolling along the outside of the half pipe, on the side away from the camera: the rig's
 // offset puts the camera inside the pipe's body, and the line to the rider crosses its side wall a
 // step from the rider. The camera swings round the rider to an open view and back once past the pipe.
 TEST(CameraInTheParks, ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt) {
-    const std::string script = testing::TempDir() + "/camera_along_the_pipe.json";
-    {
-        std::FILE* f = std::fopen(script.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs(
-            R"({"dt": 0.02, "segments": [{"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 250}]})",
-            f);
-        std::fclose(f);
-    }
+    const std::string script = RollOnScript();
     struct Case {
         const char* what;
         const char* scene;
@@ -203,6 +210,58 @@ TEST(CameraInTheParks, ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt) {
         EXPECT_LT(std::abs(ride.frames.back().riderFeet.x - c.startAt.x), 1.0f);
     }
 }
+
+// A copy of the script file `script` that starts with the camera settings `preset` and `fovDegrees`
+// in the store (no field of view stored for 0).
+std::string WithCameraSettings(const std::string& script, int preset, int fovDegrees) {
+    std::ifstream in(script);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(in);
+    json["settings"][CameraSettings::kPresetKey] = preset;
+    if (fovDegrees != 0) json["settings"][CameraSettings::kFovKey] = fovDegrees;
+    const std::string path = testing::TempDir() + "/camera_" + std::to_string(preset) + "_" +
+                             std::to_string(fovDegrees) + "_" +
+                             std::to_string(std::hash<std::string>{}(script)) + ".json";
+    std::ofstream(path) << json.dump();
+    return path;
+}
+
+// Every preset, at the scene's own field of view and at the widest, in every scene with a gameplay
+// rig, on the halfpipe ride from each scene's start, the mega ramp's gap in Park and the roll along the
+// half pipe's far side: the same rules as the scene's own view, frame by frame.
+void ExpectEveryParkClearAndFramed(CameraSettings::Preset preset) {
+    const glm::vec3 megaRollIn{34.0f, 7.0f, -42.3f};
+    // Beside the half pipe's far side, as in ARiderAlongTheFarSideOfARampIsSeenFromOutsideIt.
+    const glm::vec3 besidePipe{-4.8f, 0.0f, 2.0f}, besideParkPipe{-37.8f, 0.0f, 2.0f};
+    const std::string rollOn = RollOnScript();
+    struct Case {
+        const char* scene;
+        const char* script; // in content/scripts, or empty for rollOn
+        const glm::vec3* startAt;
+    };
+    for (const Case& c :
+         {Case{"Park", "park_halfpipe_airs.json", nullptr}, Case{"Park", "mega_jump.json", &megaRollIn},
+          Case{"halfpipe", "park_halfpipe_airs.json", nullptr},
+          Case{"bowl", "park_halfpipe_airs.json", nullptr}, Case{"rail", "park_halfpipe_airs.json", nullptr},
+          Case{"Tutorial", "park_halfpipe_airs.json", nullptr},
+          Case{"BowlPark", "park_halfpipe_airs.json", nullptr},
+          Case{"Plaza", "park_halfpipe_airs.json", nullptr},
+          Case{"VertPark", "park_halfpipe_airs.json", nullptr}, Case{"halfpipe", "", &besidePipe},
+          Case{"Park", "", &besideParkPipe}}) {
+        for (const int fov : {0, CameraSettings::kMaxFov}) {
+            SCOPED_TRACE(testing::Message() << c.scene << ", " << c.script << ", field of view " << fov);
+            const std::string from = *c.script ? Script(c.script) : rollOn;
+            const std::string script = WithCameraSettings(from, static_cast<int>(preset), fov);
+            ExpectClearAndFramed(RideAndWatch(c.scene, script, c.startAt), 0);
+        }
+    }
+}
+
+TEST(CameraPresetsInTheParks, StandardAtEveryFieldOfView) {
+    ExpectEveryParkClearAndFramed(CameraSettings::Preset::Standard);
+}
+TEST(CameraPresetsInTheParks, Close) { ExpectEveryParkClearAndFramed(CameraSettings::Preset::Close); }
+TEST(CameraPresetsInTheParks, High) { ExpectEveryParkClearAndFramed(CameraSettings::Preset::High); }
+TEST(CameraPresetsInTheParks, Low) { ExpectEveryParkClearAndFramed(CameraSettings::Preset::Low); }
 
 } // namespace
 } // namespace kt
