@@ -91,6 +91,6 @@ while True:
     if bad is None: break
     frames[bad:] = [policy(bad, riders, events)] * (FRAMES - bad)
     start = bad
-json.dump(script, open(OUT, "w"), indent=1)
+json.dump(script, open(OUT, "w"), indent=2)
 open(OUT, "a").write("\n")
 print("wrote", OUT, "with", len(script["segments"]), "segments")
