@@ -15,6 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The names these tests use, as a game would declare them.
+LocalStatsService::Declaration Declared() {
+    using T = LocalStatsService::StatType;
+    return {{{"CRASHES", T::Int}, {"GRIND", T::Float}},
+            {"AIR_360", "SLIDE_10", "LOOK_NOHANDS"},
+            {"Longest Boardslide"}};
+}
+
 class UserStatsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -23,7 +31,7 @@ protected:
                 ("kickturn-stats-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
-        Install(LocalStatsService::OpenInMemory([] { return int64_t{1700000000}; }));
+        Install(LocalStatsService::OpenInMemory(Declared(), [] { return int64_t{1700000000}; }));
     }
     void TearDown() override {
         std::error_code error;
@@ -154,7 +162,7 @@ TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
 TEST_F(UserStatsTest, StoredStatisticsAndUnlocksSurviveARestart) {
     const std::string folder = (root_ / "data").string();
     {
-        auto service = LocalStatsService::Open(folder, [] { return int64_t{1800000000}; });
+        auto service = LocalStatsService::Open(folder, Declared(), [] { return int64_t{1800000000}; });
         ASSERT_TRUE(service->IsPersistent());
         service->SetInt("CRASHES", 42);
         service->SetFloat("GRIND", 10.5f);
@@ -166,7 +174,7 @@ TEST_F(UserStatsTest, StoredStatisticsAndUnlocksSurviveARestart) {
         service->UploadKeepBest(service->FindLeaderboard("Longest Boardslide"), 1050);
     }
     EXPECT_TRUE(fs::exists(root_ / "data" / "stats.db"));
-    auto service = LocalStatsService::Open(folder, [] { return int64_t{1900000000}; });
+    auto service = LocalStatsService::Open(folder, Declared(), [] { return int64_t{1900000000}; });
     int crashes = 0, best = 0;
     float grind = 0.0f;
     bool slide = false, air = true;
@@ -195,7 +203,7 @@ TEST_F(UserStatsTest, ABrokenFileIsKeptAsideWithAWarningNamingIt) {
     const fs::path db = root_ / "data" / "stats.db";
     std::ofstream(db, std::ios::binary) << std::string(4096, 'x');
     ScopedLogCapture capture;
-    auto service = LocalStatsService::Open((root_ / "data").string(), {});
+    auto service = LocalStatsService::Open((root_ / "data").string(), Declared());
     bool warned = false;
     for (const auto& entry : capture.entries())
         warned |= entry.level == LogLevel::Warning &&
