@@ -116,6 +116,38 @@ TEST_F(UserStatsTest, StatisticsAndAchievementsReadBackWhatWasSet) {
     EXPECT_EQ(at, 1700000000);
 }
 
+// A name the game did not declare, or a statistic asked for as the other type, is refused every time
+// and warned about once; nothing of it reaches the observer or the file.
+TEST_F(UserStatsTest, UndeclaredNamesAndTheOtherTypeAreRefusedWithOneWarningEach) {
+    ScopedLogCapture capture;
+    std::vector<std::string> changes;
+    stats_.onChange = [&](const UserStatChange& c) { changes.push_back(c.name); };
+    int count = 0;
+    float length = 0.0f;
+    bool unlocked = false;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(stats_.SetStat("JUMPS", 1));
+        EXPECT_FALSE(stats_.GetStat("JUMPS", count));
+        EXPECT_FALSE(stats_.SetAchievement("AIR_9000"));
+        EXPECT_FALSE(stats_.GetAchievement("AIR_9000", unlocked));
+        EXPECT_FALSE(stats_.IndicateAchievementProgress("AIR_9000", 1, 100));
+        EXPECT_FALSE(stats_.GetStat("GRIND", count));
+        EXPECT_FALSE(stats_.SetStat("CRASHES", 2.5f));
+    }
+    EXPECT_TRUE(stats_.GetStat("CRASHES", count));
+    EXPECT_TRUE(stats_.GetStat("GRIND", length));
+    EXPECT_TRUE(changes.empty());
+    std::vector<std::string> warnings;
+    for (const auto& entry : capture.entries())
+        if (entry.level == LogLevel::Warning) warnings.push_back(entry.text);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"stats: 'JUMPS' is not a declared statistic",
+                                        "stats: 'AIR_9000' is not a declared achievement",
+                                        "stats: 'GRIND' is declared a float statistic, not an int",
+                                        "stats: 'CRASHES' is declared an int statistic, not a float"}));
+}
+
 TEST_F(UserStatsTest, UploadsKeepTheBestScore) {
     const uint64_t board = local_->FindLeaderboard("Longest Boardslide");
     ASSERT_NE(board, 0u);
