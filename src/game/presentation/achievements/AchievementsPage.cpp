@@ -257,6 +257,7 @@ void AchievementsPage::Show() {
     int unlocked = 0;
     for (const Row& row : rows_) {
         const AchievementCatalog::Achievement* a = catalog.FindAchievement(row.id);
+        if (!a) continue;
         const RowState& state = states_[row.id];
         unlocked += state.unlocked ? 1 : 0;
         const Color accent = state.unlocked ? unlockedAccent : lockedAccent;
