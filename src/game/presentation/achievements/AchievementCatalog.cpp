@@ -14,7 +14,7 @@ namespace kt {
 
 namespace {
 
-// Ids become parts of text keys and names on the store's side: letters, digits and underscores.
+// Ids go into text keys and are names on the store's side: letters, digits and underscores only.
 bool IsPlainId(const std::string& id) {
     return std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
