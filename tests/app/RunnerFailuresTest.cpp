@@ -124,6 +124,12 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
     const std::string badText =
         "content/locales/fr.json:" + LineOf(kContent + std::string("/locales/fr.json"), "\"Fermer\"") +
         ": text 'settings.close': expected a string, got a number";
+    const auto achievements = [](RunnerFailures& t) {
+        return t.BrokenContent("achievements.json", R"("order": 3})", R"("order": 2})");
+    };
+    const std::string badOrder = "content/achievements.json:" +
+                                 LineOf(kContent + std::string("/achievements.json"), R"("order": 3})") +
+                                 ": achievement 'AIR_720' field 'order': order 2 is also that of 'AIR_540'";
     const std::string data = Path("data");
     const std::vector<Case> cases = {
         // The headless runner.
@@ -150,6 +156,13 @@ TEST_F(RunnerFailures, EachBadInputIsSaidWithItsExitCode) {
          true,
          buildList},
         {"sim: language table", {"sim", "--scene", "flat", "--input", kRide}, {}, 2, {badText}, true, locale},
+        {"sim: achievements",
+         {"sim", "--scene", "flat", "--input", kRide},
+         {},
+         2,
+         {badOrder},
+         true,
+         achievements},
         {"sim: trace to a full disk",
          {"sim", "--scene", "flat", "--input", kRide, "--trace", "/dev/full"},
          {},

@@ -10,6 +10,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/UserStats.h"
+#include "game/presentation/achievements/AchievementCatalog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -298,7 +299,10 @@ TEST_F(SimRunner, TraceShowsStatisticsChangesWithNamesAndValuesNeverTimes) {
     const std::string data = (dir / "data").string();
     ASSERT_EQ(Run(script, trace, kData + "/sim/menu.json", data), 0);
     // The local service kept them beside the settings.
-    auto stored = LocalStatsService::Open(data, {});
+    auto stored = LocalStatsService::Open(
+        data, AchievementCatalog::Load(KICKTURN_CONTENT_DIR "/achievements.json", "achievements.json")
+                  .value()
+                  .Declaration());
     int crashes = 0;
     bool slide = false;
     EXPECT_TRUE(stored->GetInt("CRASHES", crashes));

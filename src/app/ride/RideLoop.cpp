@@ -14,6 +14,7 @@
 #include "engine/services/UserStats.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/StoredSettings.h"
+#include "game/presentation/achievements/AchievementCatalog.h"
 
 #include <cerrno>
 #include <chrono>
@@ -43,6 +44,9 @@ Status CheckContent(Engine& engine) {
             engine.ContentPath("locales"), engine.ContentDisplayPath("locales"));
         if (!problems.empty()) return LoadError{problems.front()};
     }
+    // What the statistics service keeps and the achievements page lists.
+    if (Status achievements = engine.Service<AchievementCatalog>().status(); !achievements)
+        return achievements;
     return Success();
 }
 
@@ -173,9 +177,11 @@ bool RideLoop::Load() {
                                             std::chrono::system_clock::now().time_since_epoch())
                                             .count());
         };
+        LocalStatsService::Declaration declared = engine_->Service<AchievementCatalog>().Declaration();
         stats.Install(settings.IsPersistent()
-                          ? LocalStatsService::Open(fs::path(settings.path()).parent_path().string(), now)
-                          : LocalStatsService::OpenInMemory(now));
+                          ? LocalStatsService::Open(fs::path(settings.path()).parent_path().string(),
+                                                    std::move(declared), now)
+                          : LocalStatsService::OpenInMemory(std::move(declared), now));
     }
     trace_->FollowStats(stats);
     if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)

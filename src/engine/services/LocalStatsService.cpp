@@ -1,5 +1,6 @@
 #include "engine/services/LocalStatsService.h"
 
+#include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
 #include <charconv>
@@ -18,92 +19,95 @@ std::string LeaderboardKey(std::string_view name) { return "leaderboard." + std:
 
 } // namespace
 
-LocalStatsService::LocalStatsService(std::unique_ptr<SettingsStore> store, Clock clock,
-                                     std::vector<std::string> leaderboards)
-    : store_(std::move(store)), clock_(std::move(clock)), leaderboards_(std::move(leaderboards)) {}
+LocalStatsService::LocalStatsService(std::unique_ptr<SettingsStore> store, Declaration declaration,
+                                     Clock clock)
+    : store_(std::move(store)), clock_(std::move(clock)), leaderboards_(std::move(declaration.leaderboards)) {
+    for (const Statistic& statistic : declaration.statistics)
+        statistics_.emplace(statistic.name, statistic.type);
+    achievements_.insert(declaration.achievements.begin(), declaration.achievements.end());
+}
 
 LocalStatsService::~LocalStatsService() = default;
 
-std::unique_ptr<LocalStatsService> LocalStatsService::Open(const std::string& folder, Clock clock,
-                                                           std::vector<std::string> leaderboards) {
+std::unique_ptr<LocalStatsService> LocalStatsService::Open(const std::string& folder, Declaration declaration,
+                                                           Clock clock) {
     return std::unique_ptr<LocalStatsService>(new LocalStatsService(
-        SettingsStore::OpenFile(folder, kFileName, "stats"), std::move(clock), std::move(leaderboards)));
+        SettingsStore::OpenFile(folder, kFileName, "stats"), std::move(declaration), std::move(clock)));
 }
 
-std::unique_ptr<LocalStatsService> LocalStatsService::OpenInMemory(Clock clock,
-                                                                   std::vector<std::string> leaderboards) {
+std::unique_ptr<LocalStatsService> LocalStatsService::OpenInMemory(Declaration declaration, Clock clock) {
     return std::unique_ptr<LocalStatsService>(
-        new LocalStatsService(SettingsStore::OpenInMemory(), std::move(clock), std::move(leaderboards)));
+        new LocalStatsService(SettingsStore::OpenInMemory(), std::move(declaration), std::move(clock)));
 }
 
 bool LocalStatsService::IsPersistent() const { return store_->IsPersistent(); }
 
+void LocalStatsService::WarnOnce(const std::string& text) const {
+    if (warned_.insert(text).second) Log::Warning(text);
+}
+
+bool LocalStatsService::IsStatistic(std::string_view name, StatType type) const {
+    const auto it = statistics_.find(name);
+    if (it == statistics_.end()) {
+        WarnOnce("stats: '" + std::string(name) + "' is not a declared statistic");
+        return false;
+    }
+    if (it->second != type) {
+        WarnOnce("stats: '" + std::string(name) + "' is declared " +
+                 (it->second == StatType::Int ? "an int" : "a float") + " statistic, not " +
+                 (type == StatType::Int ? "an int" : "a float"));
+        return false;
+    }
+    return true;
+}
+
+bool LocalStatsService::IsAchievement(std::string_view id) const {
+    if (achievements_.count(id)) return true;
+    WarnOnce("stats: '" + std::string(id) + "' is not a declared achievement");
+    return false;
+}
+
 bool LocalStatsService::GetInt(std::string_view name, int& value) const {
-    if (const auto it = pendingStats_.find(name); it != pendingStats_.end()) {
-        const int* number = std::get_if<int>(&it->second);
-        if (number) value = *number;
-        return number != nullptr;
-    }
-    const std::string key = StatKey(name);
-    if (!store_->HasKey(key)) {
-        value = 0;
-        return true;
-    }
-    // A stored float answers 0 to both defaults and 1 to neither: tell the types apart that way.
-    if (store_->GetInt(key, 0) != store_->GetInt(key, 1)) return false;
-    value = store_->GetInt(key);
+    if (!IsStatistic(name, StatType::Int)) return false;
+    const auto it = pendingStats_.find(name);
+    value = it != pendingStats_.end() ? std::get<int>(it->second) : store_->GetInt(StatKey(name), 0);
     return true;
 }
 
 bool LocalStatsService::GetFloat(std::string_view name, float& value) const {
-    if (const auto it = pendingStats_.find(name); it != pendingStats_.end()) {
-        const float* number = std::get_if<float>(&it->second);
-        if (number) value = *number;
-        return number != nullptr;
-    }
-    const std::string key = StatKey(name);
-    if (!store_->HasKey(key)) {
-        value = 0.0f;
-        return true;
-    }
-    if (store_->GetFloat(key, 0.0f) != store_->GetFloat(key, 1.0f)) return false;
-    value = store_->GetFloat(key);
+    if (!IsStatistic(name, StatType::Float)) return false;
+    const auto it = pendingStats_.find(name);
+    value = it != pendingStats_.end() ? std::get<float>(it->second) : store_->GetFloat(StatKey(name), 0.0f);
     return true;
 }
 
 bool LocalStatsService::SetInt(std::string_view name, int value) {
-    // A name keeps its first type.
-    if (store_->HasKey(StatKey(name)) || pendingStats_.count(name)) {
-        int current = 0;
-        if (!GetInt(name, current)) return false;
-    }
+    if (!IsStatistic(name, StatType::Int)) return false;
     pendingStats_.insert_or_assign(std::string(name), value);
     return true;
 }
 
 bool LocalStatsService::SetFloat(std::string_view name, float value) {
-    if (!std::isfinite(value)) return false;
-    if (store_->HasKey(StatKey(name)) || pendingStats_.count(name)) {
-        float current = 0.0f;
-        if (!GetFloat(name, current)) return false;
-    }
+    if (!IsStatistic(name, StatType::Float) || !std::isfinite(value)) return false;
     pendingStats_.insert_or_assign(std::string(name), value);
     return true;
 }
 
 bool LocalStatsService::GetAchievement(std::string_view id, bool& unlocked) const {
+    if (!IsAchievement(id)) return false;
     unlocked = pendingUnlocks_.count(id) > 0 || store_->GetInt(AchievementKey(id), 0) == 1;
     return true;
 }
 
 bool LocalStatsService::SetAchievement(std::string_view id) {
     bool unlocked = false;
-    GetAchievement(id, unlocked);
+    if (!GetAchievement(id, unlocked)) return false;
     if (!unlocked) pendingUnlocks_.emplace(std::string(id), clock_ ? clock_() : 0);
     return true;
 }
 
 bool LocalStatsService::UnlockTime(std::string_view id, int64_t& seconds) const {
+    if (!IsAchievement(id)) return false;
     if (const auto it = pendingUnlocks_.find(id); it != pendingUnlocks_.end()) {
         seconds = it->second;
         return true;
@@ -149,6 +153,11 @@ bool LocalStatsService::UploadKeepBest(uint64_t leaderboard, int score) {
     int best = 0;
     if (!BestScore(name, best) || score > best) store_->SetInt(LeaderboardKey(name), score);
     return true;
+}
+
+bool LocalStatsService::LeaderboardBest(uint64_t leaderboard, int& score) const {
+    const std::string name = LeaderboardName(leaderboard);
+    return !name.empty() && BestScore(name, score);
 }
 
 bool LocalStatsService::BestScore(std::string_view leaderboard, int& score) const {

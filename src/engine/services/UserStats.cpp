@@ -55,6 +55,13 @@ bool UserStats::GetAchievement(std::string_view id, bool& unlocked) const {
     return service_ && service_->GetAchievement(id, unlocked);
 }
 
+bool UserStats::GetAchievementAndUnlockTime(std::string_view id, bool& unlocked, int64_t& unlockTime) const {
+    if (!service_ || !service_->GetAchievement(id, unlocked)) return false;
+    unlockTime = 0;
+    if (unlocked) service_->UnlockTime(id, unlockTime);
+    return true;
+}
+
 bool UserStats::SetAchievement(std::string_view id) {
     if (!service_ || !service_->SetAchievement(id)) return false;
     Report({UserStatChange::Op::Unlock, std::string(id)});
@@ -97,6 +104,18 @@ UserStats::UploadLeaderboardScore(uint64_t leaderboard, LeaderboardUploadMethod,
     if (ok) Report({UserStatChange::Op::Upload, service_->LeaderboardName(leaderboard), false, score});
     return Queue([leaderboard, score, ok, result = std::move(result)] {
         if (result) result(LeaderboardUploaded{leaderboard, score, ok}, !ok);
+    });
+}
+
+UserStats::CallHandle
+UserStats::DownloadBestScore(uint64_t leaderboard,
+                             std::function<void(const LeaderboardBestDownloaded&, bool)> result) {
+    if (!service_) return 0;
+    const bool known = !service_->LeaderboardName(leaderboard).empty();
+    LeaderboardBestDownloaded entry{leaderboard};
+    entry.found = known && service_->LeaderboardBest(leaderboard, entry.score);
+    return Queue([entry, known, result = std::move(result)] {
+        if (result) result(entry, !known);
     });
 }
 

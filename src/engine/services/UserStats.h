@@ -43,6 +43,13 @@ struct LeaderboardUploaded {
     bool ok = false;
 };
 
+// The player's own entry on a leaderboard; `found` is false before the first upload.
+struct LeaderboardBestDownloaded {
+    uint64_t leaderboard = 0;
+    int score = 0;
+    bool found = false;
+};
+
 enum class LeaderboardUploadMethod { KeepBest };
 
 // One change the client passed to its service.
@@ -77,6 +84,9 @@ public:
     bool SetStat(std::string_view name, float value);
     bool GetAchievement(std::string_view id, bool& unlocked) const;
     bool SetAchievement(std::string_view id);
+    // Also when it was unlocked (seconds since 1970; 0 when the service keeps no time). The time is
+    // for the player's eyes only: `onChange` never sees it.
+    bool GetAchievementAndUnlockTime(std::string_view id, bool& unlocked, int64_t& unlockTime) const;
     // Shows the player a progress notice; changes nothing stored.
     bool IndicateAchievementProgress(std::string_view id, int current, int maximum);
     bool StoreStats();
@@ -87,6 +97,11 @@ public:
     CallHandle
     UploadLeaderboardScore(uint64_t leaderboard, LeaderboardUploadMethod method, int score,
                            std::function<void(const LeaderboardUploaded&, bool ioFailure)> result = {});
+
+    // The player's best score on the board; an unknown handle fails. 0 when not initialised.
+    CallHandle
+    DownloadBestScore(uint64_t leaderboard,
+                      std::function<void(const LeaderboardBestDownloaded&, bool ioFailure)> result);
 
     std::function<void(const StatsReceived&)> onStatsReceived;
     std::function<void(const StatsStored&)> onStatsStored;

@@ -33,6 +33,12 @@ public:
     virtual bool UploadKeepBest(uint64_t leaderboard, int score) = 0;
     // "" for an unknown handle.
     virtual std::string LeaderboardName(uint64_t leaderboard) const = 0;
+
+    // When an unlocked achievement was unlocked (seconds since 1970); false while it is locked, or
+    // when the service keeps no times.
+    virtual bool UnlockTime(std::string_view /*id*/, int64_t& /*seconds*/) const { return false; }
+    // The player's best score on a leaderboard; false before the first upload or for an unknown handle.
+    virtual bool LeaderboardBest(uint64_t /*leaderboard*/, int& /*score*/) const { return false; }
 };
 
 } // namespace kt

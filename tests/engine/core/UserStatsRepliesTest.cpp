@@ -16,7 +16,7 @@ TEST(UserStatsReplies, ARequestMadeInAFrameIsAnsweredAtTheNextFramesStart) {
     Engine engine(test::Options());
     UserStats& stats = engine.Service<UserStatsReplies>().stats();
     EXPECT_FALSE(stats.Initialised());
-    stats.Install(LocalStatsService::OpenInMemory());
+    stats.Install(LocalStatsService::OpenInMemory({}));
     std::vector<long long> answeredAt;
     stats.onStatsReceived = [&](const StatsReceived&) { answeredAt.push_back(engine.time().frameCount); };
     engine.Frame(1.0 / 60);

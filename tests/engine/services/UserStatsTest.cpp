@@ -15,6 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The names these tests use, as a game would declare them.
+LocalStatsService::Declaration Declared() {
+    using T = LocalStatsService::StatType;
+    return {{{"CRASHES", T::Int}, {"GRIND", T::Float}},
+            {"AIR_360", "SLIDE_10", "LOOK_NOHANDS"},
+            {"Longest Boardslide"}};
+}
+
 class UserStatsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -23,7 +31,7 @@ protected:
                 ("kickturn-stats-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
-        Install(LocalStatsService::OpenInMemory([] { return int64_t{1700000000}; }));
+        Install(LocalStatsService::OpenInMemory(Declared(), [] { return int64_t{1700000000}; }));
     }
     void TearDown() override {
         std::error_code error;
@@ -108,6 +116,38 @@ TEST_F(UserStatsTest, StatisticsAndAchievementsReadBackWhatWasSet) {
     EXPECT_EQ(at, 1700000000);
 }
 
+// A name the game did not declare, or a statistic asked for as the other type, is refused every time
+// and warned about once; nothing of it reaches the observer or the file.
+TEST_F(UserStatsTest, UndeclaredNamesAndTheOtherTypeAreRefusedWithOneWarningEach) {
+    ScopedLogCapture capture;
+    std::vector<std::string> changes;
+    stats_.onChange = [&](const UserStatChange& c) { changes.push_back(c.name); };
+    int count = 0;
+    float length = 0.0f;
+    bool unlocked = false;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(stats_.SetStat("JUMPS", 1));
+        EXPECT_FALSE(stats_.GetStat("JUMPS", count));
+        EXPECT_FALSE(stats_.SetAchievement("AIR_9000"));
+        EXPECT_FALSE(stats_.GetAchievement("AIR_9000", unlocked));
+        EXPECT_FALSE(stats_.IndicateAchievementProgress("AIR_9000", 1, 100));
+        EXPECT_FALSE(stats_.GetStat("GRIND", count));
+        EXPECT_FALSE(stats_.SetStat("CRASHES", 2.5f));
+    }
+    EXPECT_TRUE(stats_.GetStat("CRASHES", count));
+    EXPECT_TRUE(stats_.GetStat("GRIND", length));
+    EXPECT_TRUE(changes.empty());
+    std::vector<std::string> warnings;
+    for (const auto& entry : capture.entries())
+        if (entry.level == LogLevel::Warning) warnings.push_back(entry.text);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"stats: 'JUMPS' is not a declared statistic",
+                                        "stats: 'AIR_9000' is not a declared achievement",
+                                        "stats: 'GRIND' is declared a float statistic, not an int",
+                                        "stats: 'CRASHES' is declared an int statistic, not a float"}));
+}
+
 TEST_F(UserStatsTest, UploadsKeepTheBestScore) {
     const uint64_t board = local_->FindLeaderboard("Longest Boardslide");
     ASSERT_NE(board, 0u);
@@ -154,7 +194,7 @@ TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
 TEST_F(UserStatsTest, StoredStatisticsAndUnlocksSurviveARestart) {
     const std::string folder = (root_ / "data").string();
     {
-        auto service = LocalStatsService::Open(folder, [] { return int64_t{1800000000}; });
+        auto service = LocalStatsService::Open(folder, Declared(), [] { return int64_t{1800000000}; });
         ASSERT_TRUE(service->IsPersistent());
         service->SetInt("CRASHES", 42);
         service->SetFloat("GRIND", 10.5f);
@@ -166,7 +206,7 @@ TEST_F(UserStatsTest, StoredStatisticsAndUnlocksSurviveARestart) {
         service->UploadKeepBest(service->FindLeaderboard("Longest Boardslide"), 1050);
     }
     EXPECT_TRUE(fs::exists(root_ / "data" / "stats.db"));
-    auto service = LocalStatsService::Open(folder, [] { return int64_t{1900000000}; });
+    auto service = LocalStatsService::Open(folder, Declared(), [] { return int64_t{1900000000}; });
     int crashes = 0, best = 0;
     float grind = 0.0f;
     bool slide = false, air = true;
@@ -195,7 +235,7 @@ TEST_F(UserStatsTest, ABrokenFileIsKeptAsideWithAWarningNamingIt) {
     const fs::path db = root_ / "data" / "stats.db";
     std::ofstream(db, std::ios::binary) << std::string(4096, 'x');
     ScopedLogCapture capture;
-    auto service = LocalStatsService::Open((root_ / "data").string(), {});
+    auto service = LocalStatsService::Open((root_ / "data").string(), Declared());
     bool warned = false;
     for (const auto& entry : capture.entries())
         warned |= entry.level == LogLevel::Warning &&

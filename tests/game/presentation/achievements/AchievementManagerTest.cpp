@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/LocalStatsService.h"
 #include "engine/services/UserStats.h"
+#include "game/presentation/achievements/AchievementCatalog.h"
 
 #include "game/skater/RiderTestWorld.h"
 
@@ -26,7 +27,11 @@ protected:
     // A new world whose service already holds `seed` (run on the service, then stored).
     void Fresh(const std::function<void(LocalStatsService&)>& seed = {}) {
         NewWorld();
-        auto service = LocalStatsService::OpenInMemory([] { return int64_t{1700000000}; });
+        auto service = LocalStatsService::OpenInMemory(
+            AchievementCatalog::Load(KICKTURN_CONTENT_DIR "/achievements.json", "achievements.json")
+                .value()
+                .Declaration(),
+            [] { return int64_t{1700000000}; });
         local = service.get();
         if (seed) {
             seed(*local);
