@@ -4,6 +4,7 @@
 // on the same folder.
 #include "app/GameProcess.h"
 #include "engine/services/LocalStatsService.h"
+#include "game/presentation/achievements/AchievementCatalog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -58,7 +59,12 @@ public:
 
     // The statistics file a ride left, opened as the game opens it.
     std::unique_ptr<LocalStatsService> Stored(const std::string& data) const {
-        return LocalStatsService::Open(Folder(data), [] { return int64_t{0}; });
+        return LocalStatsService::Open(
+            Folder(data),
+            AchievementCatalog::Load(KICKTURN_CONTENT_DIR "/achievements.json", "achievements.json")
+                .value()
+                .Declaration(),
+            [] { return int64_t{0}; });
     }
 
 private:
@@ -86,7 +92,7 @@ TEST_F(AchievementRides, UnlockTheirAchievementsInTheFileOnTheSameFramesEveryRun
         {"BowlPark",
          "achievements_ride.json",
          {"AIR_360", "SLIDE_10"},
-         {"AIR_180", "AIR_540", "SLIDE_18"},
+         {"AIR_540", "AIR_720", "SLIDE_18"},
          10.0f},
         // A pumped drop-in onto the plaza's long rail, ground to its end.
         {"Plaza", "plaza_long_rail.json", {"SLIDE_10", "SLIDE_18", "SLIDE_25"}, {}, 25.0f},
@@ -107,7 +113,7 @@ TEST_F(AchievementRides, UnlockTheirAchievementsInTheFileOnTheSameFramesEveryRun
             }
             for (const std::string& id : c.locked) {
                 bool unlocked = true;
-                stored->GetAchievement(id, unlocked);
+                EXPECT_TRUE(stored->GetAchievement(id, unlocked)) << id;
                 EXPECT_FALSE(unlocked) << id;
             }
             float grind = 0.0f;
