@@ -44,7 +44,7 @@ TEST_F(UserStatsTest, WithoutAServiceNothingIsInitialisedAndEveryCallDoesNothing
     int count = 0;
     float length = 0.0f;
     bool unlocked = false;
-    none.onStatsReceived = [&](const StatsReceived&) { ++count; };
+    none.onStatsReceived.AddListener([&](const StatsReceived&) { ++count; });
     EXPECT_FALSE(none.Initialised());
     EXPECT_FALSE(none.RequestCurrentStats());
     EXPECT_FALSE(none.SetStat("CRASHES", 1));
@@ -60,12 +60,13 @@ TEST_F(UserStatsTest, WithoutAServiceNothingIsInitialisedAndEveryCallDoesNothing
 
 TEST_F(UserStatsTest, RepliesWaitForTheNextFrameAndComeInRequestOrder) {
     std::vector<std::string> seen;
-    stats_.onStatsReceived = [&](const StatsReceived& r) {
+    stats_.onStatsReceived.AddListener([&](const StatsReceived& r) {
         seen.push_back(r.ok ? "received" : "received-failed");
         // Asked again from a reply: due at the frame after, not in this delivery.
         if (seen.size() == 1) stats_.RequestCurrentStats();
-    };
-    stats_.onStatsStored = [&](const StatsStored& r) { seen.push_back(r.ok ? "stored" : "stored-failed"); };
+    });
+    stats_.onStatsStored.AddListener(
+        [&](const StatsStored& r) { seen.push_back(r.ok ? "stored" : "stored-failed"); });
     stats_.RequestCurrentStats();
     stats_.FindLeaderboard("Longest Boardslide", [&](const LeaderboardFound& r, bool failure) {
         seen.push_back(failure ? "board-failed" : "board " + std::to_string(r.leaderboard));
@@ -130,7 +131,7 @@ TEST_F(UserStatsTest, UploadsKeepTheBestScore) {
 
 TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
     std::vector<std::string> seen;
-    stats_.onChange = [&](const UserStatChange& c) {
+    stats_.onChange.AddListener([&](const UserStatChange& c) {
         static const char* ops[] = {"set", "progress", "unlock", "store", "upload"};
         std::string line = std::string(ops[static_cast<int>(c.op)]) + " " + c.name;
         if (c.op == UserStatChange::Op::Set)
@@ -139,7 +140,7 @@ TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
             line += " " + std::to_string(c.intValue) + "/" + std::to_string(c.maximum);
         if (c.op == UserStatChange::Op::Upload) line += " " + std::to_string(c.intValue);
         seen.push_back(line);
-    };
+    });
     stats_.SetStat("CRASHES", 10);
     stats_.IndicateAchievementProgress("LOOK_NOHANDS", 10, 100);
     stats_.SetStat("GRIND", 26.0f);
