@@ -129,6 +129,36 @@ TEST_F(UserStatsTest, UploadsKeepTheBestScore) {
     EXPECT_TRUE(failed) << "handle 0 is no leaderboard";
 }
 
+// Several listeners hear each notice in the order they came; one whose owner is gone is skipped and
+// dropped, one removed is not called, one added during a notice hears the next one.
+TEST_F(UserStatsTest, NoticesReachEveryLiveListenerInOrder) {
+    std::vector<std::string> heard;
+    bool ownerAlive = true;
+    stats_.onStatsReceived.AddListener([&](const StatsReceived&) { heard.push_back("trace"); });
+    stats_.onStatsReceived.AddListener([&] { return ownerAlive; },
+                                       [&](const StatsReceived&) { heard.push_back("manager"); });
+    const auto removed =
+        stats_.onStatsReceived.AddListener([&](const StatsReceived&) { heard.push_back("removed"); });
+    stats_.onStatsReceived.AddListener([&](const StatsReceived&) {
+        heard.push_back("toasts");
+        if (heard.size() == 3)
+            stats_.onStatsReceived.AddListener([&](const StatsReceived&) { heard.push_back("late"); });
+    });
+    stats_.onStatsReceived.RemoveListener(removed);
+    stats_.RequestCurrentStats();
+    stats_.DeliverReplies();
+    EXPECT_EQ(heard, (std::vector<std::string>{"trace", "manager", "toasts"}));
+
+    heard.clear();
+    ownerAlive = false;
+    stats_.RequestCurrentStats();
+    stats_.DeliverReplies();
+    EXPECT_EQ(heard, (std::vector<std::string>{"trace", "toasts", "late"}));
+    EXPECT_EQ(stats_.onStatsReceived.ListenerCount(), 3u);
+    ownerAlive = true;
+    EXPECT_EQ(stats_.onStatsReceived.ListenerCount(), 3u) << "a gone owner's listener was dropped";
+}
+
 TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
     std::vector<std::string> seen;
     stats_.onChange.AddListener([&](const UserStatChange& c) {
