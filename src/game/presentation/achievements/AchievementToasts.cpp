@@ -132,9 +132,9 @@ void AchievementToasts::Show(const Notice& notice) {
     showing_ = notice.id;
     showingUnlock_ = notice.unlocked;
     const bool progress = !notice.unlocked;
-    const float part = notice.maximum > 0
-                           ? std::clamp(static_cast<float>(notice.current) / notice.maximum, 0.0f, 1.0f)
-                           : 0.0f;
+    const float filled = notice.maximum > 0
+                             ? std::clamp(static_cast<float>(notice.current) / notice.maximum, 0.0f, 1.0f)
+                             : 0.0f;
     SetText(header, TextOf(progress ? "toast.progress" : "toast.unlocked"));
     SetText(title, NameOf(notice.id));
     const std::string about = progress ? std::string() : DescriptionOf(notice.id);
@@ -147,8 +147,8 @@ void AchievementToasts::Show(const Notice& notice) {
     SetActive(unlockedIcon, !progress);
     SetActive(progressIcon, progress);
     SetActive(progressBar, progress);
-    if (UiImage* ring = progressRing.Get()) ring->fillAmount = part;
-    if (UiImage* fill = progressFill.Get()) fill->fillAmount = part;
+    if (UiImage* ring = progressRing.Get()) ring->fillAmount = filled;
+    if (UiImage* fill = progressFill.Get()) fill->fillAmount = filled;
     SetText(progressCount, progress ? CountText(notice.current, notice.maximum) : std::string());
     FlashGlow(0.0f);
 }
