@@ -140,14 +140,18 @@ void SimTrace::Detach() {
     SceneManager::sceneLoaded().RemoveListener(sceneLoaded_);
     if (settings_) settings_->onWrite = nullptr;
     settings_ = nullptr;
-    if (stats_) stats_->onChange = nullptr;
+    StopFollowingStats();
+}
+
+void SimTrace::StopFollowingStats() {
+    if (stats_) stats_->onChange.RemoveListener(statsListener_);
     stats_ = nullptr;
 }
 
 void SimTrace::FollowStats(UserStats& stats) {
-    if (stats_) stats_->onChange = nullptr;
+    StopFollowingStats();
     stats_ = &stats;
-    stats.onChange = [this](const UserStatChange& change) {
+    statsListener_ = stats.onChange.AddListener([this](const UserStatChange& change) {
         static constexpr const char* kOps[] = {"set", "progress", "unlock", "store", "upload"};
         Json line;
         line["frame"] = frame_;
@@ -174,7 +178,7 @@ void SimTrace::FollowStats(UserStats& stats) {
             break;
         }
         Write(std::move(line));
-    };
+    });
 }
 
 void SimTrace::FollowSettings(SettingsStore& settings) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -82,6 +83,7 @@ private:
     class Sink;
     void Write(nlohmann::ordered_json line);
     void Follow(PlayerMainController* rider);
+    void StopFollowingStats();
     void WriteEvent(PlayerMainController* rider, const char* name, nlohmann::ordered_json args);
     void SawLog(LogLevel level, std::string_view text);
     void SawSetting(std::string_view key);
@@ -95,6 +97,7 @@ private:
     RiderBinding riders_; // the riders whose events are traced, each once
     SettingsStore* settings_ = nullptr;
     UserStats* stats_ = nullptr;
+    uint64_t statsListener_ = 0; // on stats_->onChange
 
     int stateChanges_ = 0;
     std::vector<int> landings_;

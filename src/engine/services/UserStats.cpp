@@ -13,9 +13,7 @@ void UserStats::Install(std::unique_ptr<UserStatsService> service) {
     service_ = std::move(service);
 }
 
-void UserStats::Report(UserStatChange change) const {
-    if (onChange) onChange(change);
-}
+void UserStats::Report(const UserStatChange& change) { onChange.Invoke(change); }
 
 UserStats::CallHandle UserStats::Queue(std::function<void()> reply) {
     replies_.push_back(std::move(reply));
@@ -25,9 +23,7 @@ UserStats::CallHandle UserStats::Queue(std::function<void()> reply) {
 bool UserStats::RequestCurrentStats() {
     if (!service_) return false;
     // The local mirror is the service itself, so the values are current once the reply arrives.
-    Queue([this] {
-        if (onStatsReceived) onStatsReceived(StatsReceived{true});
-    });
+    Queue([this] { onStatsReceived.Invoke(StatsReceived{true}); });
     return true;
 }
 
@@ -80,9 +76,7 @@ bool UserStats::StoreStats() {
     if (!service_) return false;
     const bool ok = service_->Store();
     Report({UserStatChange::Op::Store, ""});
-    Queue([this, ok] {
-        if (onStatsStored) onStatsStored(StatsStored{ok});
-    });
+    Queue([this, ok] { onStatsStored.Invoke(StatsStored{ok}); });
     return true;
 }
 

@@ -10,7 +10,10 @@
 // every run, whatever a disk or a worker took.
 //
 // `onChange` sees every set, progress notice, unlock, store and upload with its names and values (a
-// ride's trace lists them); never a time.
+// ride's trace lists them, the achievement toasts show the notices and unlocks); never a time.
+//
+// Each notice has a list of listeners (`UserStatsNotice`): the scene's achievement manager, the
+// toasts that outlive scenes and the ride's trace all listen at once, each without knowing the others.
 #pragma once
 
 #include "engine/services/UserStatsService.h"
@@ -21,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kt {
 
@@ -51,6 +55,64 @@ struct LeaderboardBestDownloaded {
 };
 
 enum class LeaderboardUploadMethod { KeepBest };
+
+// The listeners of one notice, called in the order they were added.
+//
+// A listener added with a `live` test is skipped, and dropped, once the test says no: a component
+// passes "am I still there" (`[self = Ref<T>(this)] { return self.IsAlive(); }`), so it never has to
+// unsubscribe and the client, which outlives every scene, never calls into a destroyed one. (The
+// client sits below the objects in the engine's layers, so the owner is given as a test rather than
+// as an object.) A listener without one is called until it is removed. A notice walks a snapshot of the
+// list: a listener added during it is first called by the next notice, one removed during it is still
+// called by this one.
+template <class T> class UserStatsNotice {
+public:
+    using ListenerId = uint64_t;
+    using Function = std::function<void(const T&)>;
+    using LiveTest = std::function<bool()>;
+
+    ListenerId AddListener(Function fn) { return Add({}, std::move(fn)); }
+    ListenerId AddListener(LiveTest live, Function fn) { return Add(std::move(live), std::move(fn)); }
+    void RemoveListener(ListenerId listener) {
+        std::erase_if(listeners_, [&](const auto& l) { return l->id == listener; });
+    }
+    void RemoveAllListeners() { listeners_.clear(); }
+    // Live listeners only.
+    size_t ListenerCount() const {
+        size_t live = 0;
+        for (const auto& l : listeners_)
+            live += l->IsLive() ? 1 : 0;
+        return live;
+    }
+
+    void Invoke(const T& value) {
+        if (listeners_.empty()) return;
+        const std::vector<std::shared_ptr<Listener>> snapshot = listeners_;
+        for (const auto& l : snapshot)
+            if (l->IsLive()) l->fn(value);
+        DropDead();
+    }
+
+private:
+    struct Listener {
+        ListenerId id;
+        LiveTest live; // empty: always live
+        Function fn;
+        bool IsLive() const { return !live || live(); }
+    };
+
+    ListenerId Add(LiveTest live, Function fn) {
+        DropDead();
+        listeners_.push_back(std::make_shared<Listener>(Listener{++lastId_, std::move(live), std::move(fn)}));
+        return lastId_;
+    }
+    void DropDead() {
+        std::erase_if(listeners_, [](const auto& l) { return !l->IsLive(); });
+    }
+
+    std::vector<std::shared_ptr<Listener>> listeners_;
+    ListenerId lastId_ = 0;
+};
 
 // One change the client passed to its service.
 struct UserStatChange {
@@ -103,16 +165,16 @@ public:
     DownloadBestScore(uint64_t leaderboard,
                       std::function<void(const LeaderboardBestDownloaded&, bool ioFailure)> result);
 
-    std::function<void(const StatsReceived&)> onStatsReceived;
-    std::function<void(const StatsStored&)> onStatsStored;
-    std::function<void(const UserStatChange&)> onChange;
+    UserStatsNotice<StatsReceived> onStatsReceived;
+    UserStatsNotice<StatsStored> onStatsStored;
+    UserStatsNotice<UserStatChange> onChange;
 
     // Delivers the replies due; UserStatsReplies (core/UserStatsReplies.h) calls it at the start of every
     // frame.
     void DeliverReplies();
 
 private:
-    void Report(UserStatChange change) const;
+    void Report(const UserStatChange& change);
     CallHandle Queue(std::function<void()> reply);
 
     std::unique_ptr<UserStatsService> service_;

@@ -18,7 +18,8 @@ TEST(UserStatsReplies, ARequestMadeInAFrameIsAnsweredAtTheNextFramesStart) {
     EXPECT_FALSE(stats.Initialised());
     stats.Install(LocalStatsService::OpenInMemory({}));
     std::vector<long long> answeredAt;
-    stats.onStatsReceived = [&](const StatsReceived&) { answeredAt.push_back(engine.time().frameCount); };
+    stats.onStatsReceived.AddListener(
+        [&](const StatsReceived&) { answeredAt.push_back(engine.time().frameCount); });
     engine.Frame(1.0 / 60);
     const long long asked = engine.time().frameCount;
     stats.RequestCurrentStats();

@@ -52,7 +52,7 @@ TEST_F(UserStatsTest, WithoutAServiceNothingIsInitialisedAndEveryCallDoesNothing
     int count = 0;
     float length = 0.0f;
     bool unlocked = false;
-    none.onStatsReceived = [&](const StatsReceived&) { ++count; };
+    none.onStatsReceived.AddListener([&](const StatsReceived&) { ++count; });
     EXPECT_FALSE(none.Initialised());
     EXPECT_FALSE(none.RequestCurrentStats());
     EXPECT_FALSE(none.SetStat("CRASHES", 1));
@@ -68,12 +68,13 @@ TEST_F(UserStatsTest, WithoutAServiceNothingIsInitialisedAndEveryCallDoesNothing
 
 TEST_F(UserStatsTest, RepliesWaitForTheNextFrameAndComeInRequestOrder) {
     std::vector<std::string> seen;
-    stats_.onStatsReceived = [&](const StatsReceived& r) {
+    stats_.onStatsReceived.AddListener([&](const StatsReceived& r) {
         seen.push_back(r.ok ? "received" : "received-failed");
         // Asked again from a reply: due at the frame after, not in this delivery.
         if (seen.size() == 1) stats_.RequestCurrentStats();
-    };
-    stats_.onStatsStored = [&](const StatsStored& r) { seen.push_back(r.ok ? "stored" : "stored-failed"); };
+    });
+    stats_.onStatsStored.AddListener(
+        [&](const StatsStored& r) { seen.push_back(r.ok ? "stored" : "stored-failed"); });
     stats_.RequestCurrentStats();
     stats_.FindLeaderboard("Longest Boardslide", [&](const LeaderboardFound& r, bool failure) {
         seen.push_back(failure ? "board-failed" : "board " + std::to_string(r.leaderboard));
@@ -121,7 +122,7 @@ TEST_F(UserStatsTest, StatisticsAndAchievementsReadBackWhatWasSet) {
 TEST_F(UserStatsTest, UndeclaredNamesAndTheOtherTypeAreRefusedWithOneWarningEach) {
     ScopedLogCapture capture;
     std::vector<std::string> changes;
-    stats_.onChange = [&](const UserStatChange& c) { changes.push_back(c.name); };
+    stats_.onChange.AddListener([&](const UserStatChange& c) { changes.push_back(c.name); });
     int count = 0;
     float length = 0.0f;
     bool unlocked = false;
@@ -168,9 +169,39 @@ TEST_F(UserStatsTest, UploadsKeepTheBestScore) {
     EXPECT_TRUE(failed) << "handle 0 is no leaderboard";
 }
 
+// Several listeners hear each notice in the order they came; one whose owner is gone is skipped and
+// dropped, one removed is not called, one added during a notice hears the next one.
+TEST_F(UserStatsTest, NoticesReachEveryLiveListenerInOrder) {
+    std::vector<std::string> heard;
+    bool ownerAlive = true;
+    stats_.onStatsReceived.AddListener([&](const StatsReceived&) { heard.push_back("trace"); });
+    stats_.onStatsReceived.AddListener([&] { return ownerAlive; },
+                                       [&](const StatsReceived&) { heard.push_back("manager"); });
+    const auto removed =
+        stats_.onStatsReceived.AddListener([&](const StatsReceived&) { heard.push_back("removed"); });
+    stats_.onStatsReceived.AddListener([&](const StatsReceived&) {
+        heard.push_back("toasts");
+        if (heard.size() == 3)
+            stats_.onStatsReceived.AddListener([&](const StatsReceived&) { heard.push_back("late"); });
+    });
+    stats_.onStatsReceived.RemoveListener(removed);
+    stats_.RequestCurrentStats();
+    stats_.DeliverReplies();
+    EXPECT_EQ(heard, (std::vector<std::string>{"trace", "manager", "toasts"}));
+
+    heard.clear();
+    ownerAlive = false;
+    stats_.RequestCurrentStats();
+    stats_.DeliverReplies();
+    EXPECT_EQ(heard, (std::vector<std::string>{"trace", "toasts", "late"}));
+    EXPECT_EQ(stats_.onStatsReceived.ListenerCount(), 3u);
+    ownerAlive = true;
+    EXPECT_EQ(stats_.onStatsReceived.ListenerCount(), 3u) << "a gone owner's listener was dropped";
+}
+
 TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
     std::vector<std::string> seen;
-    stats_.onChange = [&](const UserStatChange& c) {
+    stats_.onChange.AddListener([&](const UserStatChange& c) {
         static const char* ops[] = {"set", "progress", "unlock", "store", "upload"};
         std::string line = std::string(ops[static_cast<int>(c.op)]) + " " + c.name;
         if (c.op == UserStatChange::Op::Set)
@@ -179,7 +210,7 @@ TEST_F(UserStatsTest, ObserverSeesEveryChangeWithNamesAndValues) {
             line += " " + std::to_string(c.intValue) + "/" + std::to_string(c.maximum);
         if (c.op == UserStatChange::Op::Upload) line += " " + std::to_string(c.intValue);
         seen.push_back(line);
-    };
+    });
     stats_.SetStat("CRASHES", 10);
     stats_.IndicateAchievementProgress("LOOK_NOHANDS", 10, 100);
     stats_.SetStat("GRIND", 26.0f);

@@ -97,14 +97,10 @@ Text* Line(GameObject& row, const std::string& name, float top, float height, fl
 } // namespace
 
 void AchievementsPage::Awake() {
-    // The page listens while it lives and hands every notice on, so whoever had them before still
-    // hears them.
+    // The page listens while it lives; the client drops the listener once it is gone.
     UserStats& stats = EngineContext::Current().Service<UserStats>();
-    Ref<AchievementsPage> self(this);
-    stats.onStatsReceived = [self, previous = stats.onStatsReceived](const StatsReceived& r) {
-        if (AchievementsPage* page = self.Get()) page->OnStatsReceived(r);
-        if (previous) previous(r);
-    };
+    stats.onStatsReceived.AddListener([self = Ref<AchievementsPage>(this)] { return self.IsAlive(); },
+                                      [this](const StatsReceived& r) { OnStatsReceived(r); });
     Build();
 }
 

@@ -39,22 +39,11 @@ void SteamAchievementManager::Start() {
     // The first rider of the scene may have announced itself before this component started.
     if (PlayerMainController* latest = PlayerMainController::LatestInstance.Get()) OnPlayerChange(latest);
 
-    // The notices come to this manager while it lives and to whoever had them before once it is gone,
-    // whatever the order in which one scene's manager goes and the next one's starts.
+    // The client outlives the scene: the listeners go quiet with this manager.
     UserStats& stats = EngineContext::Current().Service<UserStats>();
-    Ref<SteamAchievementManager> self(this);
-    stats.onStatsReceived = [self, previous = stats.onStatsReceived](const StatsReceived& r) {
-        if (SteamAchievementManager* m = self.Get())
-            m->OnStatsRecieved(r);
-        else if (previous)
-            previous(r);
-    };
-    stats.onStatsStored = [self, previous = stats.onStatsStored](const StatsStored& r) {
-        if (SteamAchievementManager* m = self.Get())
-            m->OnStatsStored(r);
-        else if (previous)
-            previous(r);
-    };
+    const auto alive = [self = Ref<SteamAchievementManager>(this)] { return self.IsAlive(); };
+    stats.onStatsReceived.AddListener(alive, [this](const StatsReceived& r) { OnStatsRecieved(r); });
+    stats.onStatsStored.AddListener(alive, [this](const StatsStored& r) { OnStatsStored(r); });
 }
 
 void SteamAchievementManager::Update() {

@@ -40,7 +40,7 @@ protected:
         stats = &engine().Service<UserStatsReplies>().stats();
         stats->Install(std::move(service));
         changes.clear();
-        stats->onChange = [this](const UserStatChange& c) { changes.push_back(Line(c)); };
+        stats->onChange.AddListener([this](const UserStatChange& c) { changes.push_back(Line(c)); });
     }
     static std::string Line(const UserStatChange& c) {
         switch (c.op) {
