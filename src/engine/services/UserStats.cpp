@@ -59,7 +59,12 @@ bool UserStats::GetAchievementAndUnlockTime(std::string_view id, bool& unlocked,
 }
 
 bool UserStats::SetAchievement(std::string_view id) {
-    if (!service_ || !service_->SetAchievement(id)) return false;
+    if (!service_) return false;
+    // Only a first unlock is news: setting an unlocked one again keeps it and tells nobody.
+    bool already = false;
+    const bool known = service_->GetAchievement(id, already);
+    if (!service_->SetAchievement(id)) return false;
+    if (known && already) return true;
     Report({UserStatChange::Op::Unlock, std::string(id)});
     return true;
 }

@@ -145,6 +145,7 @@ public:
     bool SetStat(std::string_view name, int value);
     bool SetStat(std::string_view name, float value);
     bool GetAchievement(std::string_view id, bool& unlocked) const;
+    // Unlocks `id`; unlocking an unlocked one again succeeds and reports nothing (no second toast).
     bool SetAchievement(std::string_view id);
     // Also when it was unlocked (seconds since 1970; 0 when the service keeps no time). The time is
     // for the player's eyes only: `onChange` never sees it.

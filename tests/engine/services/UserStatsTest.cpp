@@ -47,6 +47,22 @@ protected:
     fs::path root_;
 };
 
+// A toast and a trace line are for a first unlock only: unlocking again, before or after the store,
+// succeeds quietly.
+TEST_F(UserStatsTest, OnlyTheFirstUnlockOfAnAchievementIsReported) {
+    int unlocks = 0;
+    stats_.onChange.AddListener(
+        [&](const UserStatChange& c) { unlocks += c.op == UserStatChange::Op::Unlock; });
+    EXPECT_TRUE(stats_.SetAchievement("AIR_360"));
+    EXPECT_TRUE(stats_.SetAchievement("AIR_360"));
+    EXPECT_TRUE(stats_.StoreStats());
+    EXPECT_TRUE(stats_.SetAchievement("AIR_360"));
+    EXPECT_EQ(unlocks, 1);
+    bool unlocked = false;
+    EXPECT_TRUE(stats_.GetAchievement("AIR_360", unlocked));
+    EXPECT_TRUE(unlocked);
+}
+
 TEST_F(UserStatsTest, WithoutAServiceNothingIsInitialisedAndEveryCallDoesNothing) {
     UserStats none;
     int count = 0;
