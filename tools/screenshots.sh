@@ -41,6 +41,10 @@
 #                         level-complete page (1440), the list again with level 2 open (1700)
 #   settings_en.png, settings_de.png, settings_de_800x600.png
 #                         "MainMenu": the settings page opened by its button, in English and German
+#   toast_unlock.png      "Plaza": the first of three unlock toasts after the long rail's 26 m grind (712)
+#   achievements_en.png, achievements_de.png, achievements_de_800x600.png
+#                         "MainMenu": the achievements page over the statistics of that ride and the bowl's
+#                         360 and 11 m coping grind
 #   tut_pad_*.png         "Tutorial": the controller tutorial's panels, each 30 frames after its stage begins
 #                         (content/scripts/tutorial_controller.json; welcome from a ride that waits)
 #   tut_touch_*.png       "Tutorial" with --touch: the touch tutorial's panels (content/scripts/tutorial_touch.json)
@@ -135,6 +139,22 @@ for lang in en de; do
     X MainMenu --input "$WORK/settings_$lang.json" --screenshot-at "115:$OUT/settings_$lang.png" --frames 116
 done
 W 800x600 MainMenu --input "$WORK/settings_de.json" --screenshot-at "115:$OUT/settings_de_800x600.png" --frames 116
+# Achievements: the unlock toasts of the long rail's 26 m grind (three at once, one after the other),
+# then the main menu's page over the statistics the bowl and rail rides left, in English and German.
+X Plaza --input content/scripts/plaza_long_rail.json --data-dir "$WORK/ach" \
+  --screenshot-at "712:$OUT/toast_unlock.png" --frames 713
+"$BIN" sim --scene BowlPark --input content/scripts/achievements_ride.json --data-dir "$WORK/ach" >/dev/null
+for lang in en de; do
+    echo '{"dt": 0.016666666666666666, "settings": {"Language": "'$lang'"}, "segments": [{"ticks": 60},
+      {"ticks": 1, "click": "Menu/Btn_Achievements"}, {"ticks": 100}]}' > "$WORK/ach_$lang.json"
+done
+ach_shot() { # SIZE LANGUAGE FILE: each in a copy, so every shot starts from the same statistics
+    rm -rf "$WORK/ach_run" && cp -r "$WORK/ach" "$WORK/ach_run"
+    W "$1" MainMenu --data-dir "$WORK/ach_run" --input "$WORK/ach_$2.json" --screenshot-at "150:$OUT/$3" --frames 151
+}
+ach_shot 1280x720 en achievements_en.png
+ach_shot 1280x720 de achievements_de.png
+ach_shot 800x600 de achievements_de_800x600.png
 # The first frame of each named stage in a scripted ride's log lines: SCENE SCRIPT PREFIX STAGE...
 stage_frames() {
     local scene=$1 script=$2 prefix=$3
