@@ -166,8 +166,8 @@ public:
 
     // A whole number of the script (a count of frames may pass what an int holds).
     bool Count(const Json& value, long long& out) {
-        if (!value.is_number_integer() || (value.is_number_integer() && value.get<long long>() < 0))
-            return r.Expected("a whole number, 0 or more", value);
+        if (!value.is_number_integer()) return r.Expected("a whole number", value);
+        if (value.get<long long>() < 0) return r.Fail("expected 0 or more, got " + value.dump());
         out = value.get<long long>();
         return true;
     }
