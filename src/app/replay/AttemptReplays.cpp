@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Random.h"
 #include "game/flow/CheckLC.h"
+#include "game/skater/PlayerMainController.h"
 #include "game/ui/PageAnimHandler.h"
 
 #include <cstdio>
@@ -49,11 +50,11 @@ void AttemptReplays::OnSceneLoaded(const std::string& name, int buildIndex) {
     if (!ride_ || !EngineContext::HasCurrent() || &EngineContext::Current() != &ride_->engine()) return;
     switched_ = true;
     next_.reset();
-    CheckLC* counter = buildIndex >= 0 ? FindObjectOfType<CheckLC>() : nullptr;
-    if (!counter) return;
+    // A level: a scene of the build list with a rider (the tutorial and the levels, not the menus).
+    if (buildIndex < 0 || !FindObjectOfType<PlayerMainController>(true)) return;
     Attempt& attempt = next_.emplace();
     attempt.scene = name;
-    attempt.counter = Ref<CheckLC>(counter);
+    attempt.counter = Ref<CheckLC>(FindObjectOfType<CheckLC>(true));
     attempt.pageShown = PageShown(attempt.counter);
     attempt.kept.scene = name;
     std::string content = ride_->engine().ContentPath("");

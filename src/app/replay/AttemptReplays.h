@@ -1,12 +1,13 @@
 // Keeps every attempt at a level as a replay (ReplayStore.h).
 //
-// An attempt is the stay in one level scene (a scene of the build list with a level counter, CheckLC):
-// from its load to the next scene load, or to the end of the ride. Its input is recorded as --record
-// records a ride (RideRecorder), starting from the ride settings the store has at the scene's load,
+// An attempt is the stay in one level scene (a scene of the build list with a rider: the tutorial and
+// the levels): from its load to the next scene load, or to the end of the ride. Its input is recorded as
+// --record records a ride (RideRecorder), starting from the ride settings the store has at the scene's load,
 // and the clocks and the random stream as they stand once the scene has loaded go with it (the
 // "start" of its "replay" object), so that the attempt rides again alone, frame for frame, though it
-// was ridden after the menus and other levels. It is complete when the counter's level-complete page
-// shows (Call_LC); its seconds are the game seconds to that frame, or of the whole attempt.
+// was ridden after the menus and other levels. It is complete when the level counter's (CheckLC)
+// level-complete page shows (Call_LC): a scene without a counter, the tutorial, never completes. Its
+// seconds are the game seconds to that frame, or of the whole attempt.
 //
 // Attached to a ride before its Load (RideLoop::Listen); its replays go to <the ride's data
 // folder>/replays: the player's folder, the one of --data-dir, or a scripted ride's temporary one.
