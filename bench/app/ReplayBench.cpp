@@ -63,7 +63,7 @@ void BM_HandOverSixtySecondAttempt(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_HandOverSixtySecondAttempt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOverSixtySecondAttempt)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The writer's work for one 60 s attempt, off the frame path.
 void BM_WriteSixtySecondAttempt(benchmark::State& state) {
@@ -77,6 +77,6 @@ void BM_WriteSixtySecondAttempt(benchmark::State& state) {
         store.Flush();
     }
 }
-BENCHMARK(BM_WriteSixtySecondAttempt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSixtySecondAttempt)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace

@@ -8,15 +8,15 @@
 //                 written fails before anything runs (exit 1); the data folder is chosen (a fresh
 //                 temporary one for a script without a folder of its own).
 //   Start         the engine on that folder; the content no ride runs without (the action map, the layer
-//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the
-//                 ride script are read and checked (exit 2).
+//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the ride script are
+//                 read and checked (exit 2).
 //                 -- the window opens here and attaches its back ends --
 //   Load          warnings and errors go to the console and every log line to the trace; the settings
 //                 store opens (saying so when settings will not be kept), the script's settings are
 //                 written and the recorder reads the ride's; the stored settings are applied (the start
 //                 language, volumes, full screen, frame cap); the trace follows riders; the scene loads
-//                 (exit 2, naming the file and line); a kept attempt's script then restores the clocks
-//                 and the random stream its attempt began with.
+//                 (exit 2, naming the file and line). A kept attempt's script sets the clocks its attempt
+//                 began with before the load, and its random stream after it.
 //   Continues / Step, once per frame: the script's frame (or the wall clock's time), Engine::Frame, the
 //                 trace line and the recording. The ride ends after `frames` frames, at the script's
 //                 end, or when the game calls Engine::Quit.
@@ -103,8 +103,6 @@ public:
     void Listen(RideListener* listener) { listener_ = listener; }
 
     Engine& engine() { return *engine_; }
-    // The ride's script, once Start has read it; nullptr for a ride the devices drive.
-    const SimScript* script() const { return script_ ? &*script_ : nullptr; }
     const std::string& dataDir() const { return dataDir_; }
     bool scripted() const { return !options_.script.empty(); }
     // Frames run so far; the next frame's number.
