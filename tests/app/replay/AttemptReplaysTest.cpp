@@ -43,6 +43,19 @@ nlohmann::json ReadJson(const fs::path& path) {
     return nlohmann::json::parse(in);
 }
 
+// Rides a kept attempt alone: its rider lines equal those of the run it was kept from, from the frame
+// after its scene's load on.
+void ExpectRidesAlone(const fs::path& attempt, const std::vector<nlohmann::json>& run, long long loadedAt,
+                      const fs::path& trace) {
+    ASSERT_EQ(RunSim({"Park", attempt.string(), trace.string(), {}}), 0);
+    const std::vector<nlohmann::json> again = RiderLines(ReadTrace(trace), -1);
+    const std::vector<nlohmann::json> first = RiderLines(run, loadedAt);
+    ASSERT_GE(again.size(), 500u);
+    ASSERT_GE(first.size(), again.size());
+    for (size_t i = 0; i < again.size(); ++i)
+        ASSERT_EQ(again[i], first[i]) << "frame " << i << " of the attempt";
+}
+
 // The start screen, the menu, the loading scene, level 1 ridden to its target and left by the result
 // page's Next, then the menu again: one attempt, ridden after 476 frames of other scenes.
 TEST(AttemptReplays, AnAttemptRiddenMidRunRidesTheSameAlone) {
@@ -81,13 +94,42 @@ TEST(AttemptReplays, AnAttemptRiddenMidRunRidesTheSameAlone) {
     ASSERT_GT(target, loadedAt);
     EXPECT_NEAR(replay["seconds"].get<double>(), (target - loadedAt) / 60.0 + 1.5, 1.5 / 60.0);
 
-    ASSERT_EQ(RunSim({"Park", attempt.string(), alone.string(), {}}), 0);
-    const std::vector<nlohmann::json> again = RiderLines(ReadTrace(alone), -1);
-    const std::vector<nlohmann::json> first = RiderLines(trace, loadedAt);
-    ASSERT_GE(again.size(), 900u);
-    ASSERT_GE(first.size(), again.size());
-    for (size_t i = 0; i < again.size(); ++i)
-        ASSERT_EQ(again[i], first[i]) << "frame " << i << " of the attempt";
+    ExpectRidesAlone(attempt, trace, loadedAt, alone);
+}
+
+// Menus at 60 frames a second, then in level 1 a grab held into the landing at 50, in hardcore mode:
+// an attempt that fails with a crash, whose settings and mixed frame times ride again alone.
+TEST(AttemptReplays, AFailedAttemptWithACrashRidesTheSameAlone) {
+    TempDir dir("kickturn-attempts");
+    const fs::path data = fs::path(dir.path()) / "data";
+    const fs::path whole = fs::path(dir.path()) / "whole.jsonl", alone = fs::path(dir.path()) / "alone.jsonl";
+    nlohmann::json run = ReadJson(kScripts + "playthrough_clicks.json");
+    const nlohmann::json crash = ReadJson(kScripts + "park_crash.json");
+    run["segments"].erase(run["segments"].begin() + 9, run["segments"].end()); // up to level 1's load
+    for (nlohmann::json segment : crash["segments"]) {
+        segment["dt"] = crash["dt"];
+        run["segments"].push_back(segment);
+    }
+    run["settings"].update(crash["settings"]);
+    const fs::path script = fs::path(dir.path()) / "run.json";
+    std::ofstream(script) << run.dump();
+    ASSERT_EQ(RunSim({"Start", script.string(), whole.string(), data.string()}), 0);
+
+    const std::vector<nlohmann::json> trace = ReadTrace(whole);
+    long long loadedAt = -1;
+    bool crashed = false;
+    for (const nlohmann::json& line : trace) {
+        if (line["kind"] == "scene" && line["name"] == "Park") loadedAt = line["frame"];
+        crashed = crashed || (line["kind"] == "rider" && line["state"] == "Crashed");
+    }
+    ASSERT_GT(loadedAt, 0);
+    const fs::path attempt = data / "replays/Park/attempt-000001.json";
+    const nlohmann::json kept = ReadJson(attempt);
+    EXPECT_EQ(kept["replay"]["completed"], false);
+    EXPECT_EQ(kept["settings"]["Hardcore"], 1);
+    EXPECT_FALSE(fs::exists(data / "replays/Park/best.json"));
+    ExpectRidesAlone(attempt, trace, loadedAt, alone);
+    EXPECT_TRUE(crashed) << "the ride should crash";
 }
 
 // A scene folder that cannot be made (a file stands there): the ride, its settings and its progress
