@@ -3,6 +3,7 @@
 #include "app/game/FrameStats.h"
 #include "app/game/PadScript.h"
 #include "app/game/UiPointerAdapter.h"
+#include "app/replay/AttemptReplays.h"
 #include "app/ride/RideLoop.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
@@ -357,7 +358,9 @@ int RunGame(const GameOptions& options) {
     // back end lets go of its context before the window does.
     std::optional<WindowLogs> logs;
     std::unique_ptr<Window> window;
+    AttemptReplays replays; // outlives the ride
     RideLoop ride(RideOptionsOf(options));
+    ride.Listen(&replays);
     Screenshots screenshots(options);
 
     // 1. The outputs can be written; the data folder and its log file.

@@ -1,5 +1,6 @@
 #include "app/ride/RideLoop.h"
 
+#include "engine/core/Time.h"
 #include "engine/core/UserStatsReplies.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -10,6 +11,7 @@
 #include "engine/services/LocalStatsService.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Log.h"
+#include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/UserStats.h"
 #include "engine/ui/UiSystem.h"
@@ -184,9 +186,21 @@ bool RideLoop::Load() {
                           : LocalStatsService::OpenInMemory(std::move(declared), now));
     }
     trace_->FollowStats(stats);
+    if (listener_) listener_->BeforeLoad(*this);
+    // A kept attempt began in the middle of a run: its clocks are where they stood when its scene
+    // loaded (so that what the load schedules falls due as it did), its random stream where it stood
+    // once the load was done (the load's own draws are the scene's).
+    const SimReplayStart* start =
+        script_ && script_->replay && script_->replay->start ? &*script_->replay->start : nullptr;
+    if (start) {
+        Time::state() = start->clocks;
+        Time::state().inFixedTimeStep = false;
+    }
     if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)
         return Fail(2, loaded.error().message);
+    if (start) Random::SetState(start->random);
     loaded_ = true;
+    if (listener_) listener_->Loaded(*this);
     return true;
 }
 
@@ -207,9 +221,12 @@ bool RideLoop::Step(double wallSeconds) {
     engine_->Frame(dt);
     trace_->WriteRider();
     trace_->NextFrame();
+    if (options_.record.empty() && !listener_) return true;
+    InputSystem& input = engine_->Service<InputSystem>();
+    const std::vector<UiSystem::Step>& steps = engine_->Service<UiSystem>().stepsThisFrame();
+    const FrameInput captured = input.GetPlayer(0).CaptureFrame();
+    const std::vector<Key> keys = UnboundHeldKeys(input);
     if (!options_.record.empty()) {
-        InputSystem& input = engine_->Service<InputSystem>();
-        const std::vector<UiSystem::Step>& steps = engine_->Service<UiSystem>().stepsThisFrame();
         // A click names its button by path; where a namesake comes first the replay would click that
         // one. Said once on the console (not in the trace, which the replay must match).
         for (const UiSystem::Step& step : steps)
@@ -223,12 +240,14 @@ bool RideLoop::Step(double wallSeconds) {
                         frame() - 1, step.path.c_str()); // the frame just run
                     warnedAmbiguousClick_ = true;
                 }
-        recorder_.AddFrame(dt, input.GetPlayer(0).CaptureFrame(), steps, UnboundHeldKeys(input));
+        recorder_.AddFrame(dt, captured, steps, keys);
     }
+    if (listener_) listener_->Frame(*this, dt, captured, steps, keys);
     return true;
 }
 
 int RideLoop::Finish() {
+    if (loaded_ && listener_) listener_->Finished(*this);
     traceSink_.reset();
     if (trace_) trace_->Detach();
     if (loaded_ && !options_.record.empty())

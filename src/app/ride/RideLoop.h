@@ -15,12 +15,16 @@
 //                 store opens (saying so when settings will not be kept), the script's settings are
 //                 written and the recorder reads the ride's; the stored settings are applied (the start
 //                 language, volumes, full screen, frame cap); the trace follows riders; the scene loads
-//                 (exit 2, naming the file and line).
+//                 (exit 2, naming the file and line). A kept attempt's script sets the clocks its attempt
+//                 began with before the load, and its random stream after it.
 //   Continues / Step, once per frame: the script's frame (or the wall clock's time), Engine::Frame, the
 //                 trace line and the recording. The ride ends after `frames` frames, at the script's
 //                 end, or when the game calls Engine::Quit.
 //   Finish        the trace lets go of the riders, the recording is written, the summary printed (for a
 //                 script) and the trace closed: a write that fails is exit 1. Returns the exit code.
+//
+// A listener (Listen) hears the ride: before the first scene loads, every frame with its input as
+// the recording has it, and the end of the ride, before the recording is written.
 //
 // Exit codes: 0 done; 1 the machine (an output that cannot be written, no temporary folder); 2 the input
 // (a bad script, a scene or content file that does not load).
@@ -40,6 +44,22 @@
 namespace kt {
 
 class Engine;
+class RideLoop;
+
+// Hears a ride from outside it (the replays of its attempts). Called on the thread that runs the ride.
+class RideListener {
+public:
+    virtual ~RideListener() = default;
+    // The engine is made and its settings store open; the first scene loads next.
+    virtual void BeforeLoad(RideLoop& ride) = 0;
+    // The first scene has loaded (and a kept attempt's clocks are restored); its first frame is next.
+    virtual void Loaded(RideLoop& ride) = 0;
+    // A frame has run: its time and its input, as a recording keeps them.
+    virtual void Frame(RideLoop& ride, double dt, const FrameInput& input,
+                       const std::vector<UiSystem::Step>& steps, const std::vector<Key>& keys) = 0;
+    // The ride has ended (Finish); nothing runs after this.
+    virtual void Finished(RideLoop& ride) = 0;
+};
 
 struct RideOptions {
     std::string scene;
@@ -79,6 +99,9 @@ public:
     bool EndWith(int exitCode);
     int Abort(int exitCode, const std::string& message = {});
 
+    // At most one listener; set before Load, it must outlive the ride's Finish.
+    void Listen(RideListener* listener) { listener_ = listener; }
+
     Engine& engine() { return *engine_; }
     const std::string& dataDir() const { return dataDir_; }
     bool scripted() const { return !options_.script.empty(); }
@@ -99,6 +122,7 @@ private:
     std::optional<SimScript> script_;
     std::optional<ScriptPlayer> player_;
     RideRecorder recorder_;
+    RideListener* listener_ = nullptr;
     double lastDt_ = 0.0;
     bool warnedAmbiguousClick_ = false;
     // Made after the engine, so removed before it: the teardown of the scene is not part of the ride.

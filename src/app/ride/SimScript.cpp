@@ -164,6 +164,98 @@ public:
         return true;
     }
 
+    // A whole number of the script (a count of frames may pass what an int holds).
+    bool Count(const Json& value, long long& out) {
+        if (!value.is_number_integer()) return r.Expected("a whole number", value);
+        if (value.get<long long>() < 0) return r.Fail("expected 0 or more, got " + value.dump());
+        out = value.get<long long>();
+        return true;
+    }
+
+    // {"time": s, "unscaledTime": s, "realtime": s, "fixedTime": s, "accumulator": s, "timeScale": x,
+    //  "fixedDeltaTime": s, "maximumDeltaTime": s, "frameCount": n, "fixedStepCount": n}
+    bool Clocks(const Json& j, TimeState& t) {
+        if (!r.Object(j, {"time", "unscaledTime", "realtime", "fixedTime", "accumulator", "timeScale",
+                          "fixedDeltaTime", "maximumDeltaTime", "frameCount", "fixedStepCount"}))
+            return false;
+        const std::pair<const char*, double*> seconds[] = {{"time", &t.time},
+                                                           {"unscaledTime", &t.unscaledTime},
+                                                           {"realtime", &t.realtimeSinceStartup},
+                                                           {"fixedTime", &t.fixedTime},
+                                                           {"accumulator", &t.accumulator},
+                                                           {"timeScale", &t.timeScale},
+                                                           {"fixedDeltaTime", &t.fixedDeltaTime},
+                                                           {"maximumDeltaTime", &t.maximumDeltaTime}};
+        for (const auto& [key, out] : seconds) {
+            const Json* value = r.Required(j, key);
+            if (!value) return false;
+            FieldReader::Scope at(r, key, "." + std::string(key));
+            if (!r.Double(*value, *out)) return false;
+        }
+        for (const auto& [key, out] :
+             {std::pair<const char*, long long*>{"frameCount", &t.frameCount},
+              std::pair<const char*, long long*>{"fixedStepCount", &t.fixedStepCount}}) {
+            const Json* value = r.Required(j, key);
+            if (!value) return false;
+            FieldReader::Scope at(r, key, "." + std::string(key));
+            if (!Count(*value, *out)) return false;
+        }
+        return true;
+    }
+
+    // Four words of 16 hex digits.
+    bool RandomState(const Json& j, Random::State& out) {
+        if (!j.is_array() || j.size() != out.size()) return r.Expected("a list of 4 words in hex", j);
+        for (size_t i = 0; i < out.size(); ++i) {
+            FieldReader::Scope at(r, std::to_string(i), "[" + std::to_string(i) + "]");
+            std::string word;
+            if (!r.String(j[i], word)) return false;
+            if (word.size() != 16 || word.find_first_not_of("0123456789abcdef") != std::string::npos)
+                return r.Fail("expected 16 hex digits, got \"" + word + "\"");
+            out[i] = std::stoull(word, nullptr, 16);
+        }
+        return true;
+    }
+
+    bool Replay(const Json& j, SimReplay& replay) {
+        if (!j.is_object()) return r.Expected("an object", j);
+        for (const auto& [key, value] : j.items()) {
+            FieldReader::Scope at(r, key, "." + key);
+            bool ok = true;
+            if (key == "scene") {
+                ok = r.String(value, replay.scene);
+            } else if (key == "rules") {
+                ok = r.Int(value, replay.rules);
+            } else if (key == "content") {
+                ok = r.String(value, replay.content);
+            } else if (key == "attempt") {
+                ok = Count(value, replay.attempt);
+            } else if (key == "completed") {
+                ok = r.Bool(value, replay.completed);
+            } else if (key == "frames") {
+                ok = Count(value, replay.frames);
+            } else if (key == "seconds") {
+                ok = r.Double(value, replay.seconds);
+            } else if (key == "start") {
+                SimReplayStart start;
+                if (!r.Object(value, {"clocks", "random"})) return false;
+                const Json* clocks = r.Required(value, "clocks");
+                if (!clocks) return false;
+                {
+                    FieldReader::Scope in(r, "clocks", ".clocks");
+                    if (!Clocks(*clocks, start.clocks)) return false;
+                }
+                const Json* random = r.Required(value, "random");
+                if (!random) return false;
+                FieldReader::Scope in(r, "random", ".random");
+                if (!RandomState(*random, start.random)) return false;
+                replay.start = start;
+            }
+            if (!ok) return false;
+        }
+        return true;
+    }
+
     FieldReader r;
 
 private:
@@ -179,11 +271,18 @@ Result<SimScript> LoadSimScript(const std::string& path, const ActionMap& action
 }
 
 Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
-    SimScript script{std::move(source), 0.02, Json::object(), false, false, {}};
+    SimScript script{std::move(source), 0.02, Json::object(), false, false, {}, std::nullopt};
     ScriptReader reader(script.source, actions);
     FieldReader& r = reader.r;
     const Json& root = script.source.root();
-    if (!r.Object(root, {"dt", "settings", "touch", "controller", "segments"})) return r.Error();
+    if (!r.Object(root, {"dt", "settings", "touch", "controller", "segments", "replay"})) return r.Error();
+    if (root.contains("replay")) {
+        FieldReader::Scope at(r, "replay", "");
+        FieldReader::Subject field(r, "field 'replay'");
+        SimReplay replay;
+        if (!reader.Replay(root["replay"], replay)) return r.Error();
+        script.replay = std::move(replay);
+    }
     for (const char* key : {"touch", "controller"})
         if (root.contains(key)) {
             FieldReader::Scope at(r, key, "");

@@ -14,19 +14,27 @@
 //                   {"ticks": 5, "cancel": true}, {"ticks": 3, "keys": ["P", "R"]},
 //                   {"ticks": 1, "ui": [{"submit": true}, {"navigate": "down"}, {"navigate": "down"}]}]}
 //
+// A kept attempt (src/app/replay) carries one more object, "replay": the scene and build it was ridden
+// in and the engine's clocks and random stream as they stood once its scene had loaded ("start"), which
+// the ride restores after its own load, so that the attempt rides again as it went in the middle of a
+// run. Keys of "replay" other than those read here are passed over.
+//
 // A segment's single interface fields act in the order click, navigate, submit, cancel; "ui" lists
 // steps of any number and order, acted after those (a recording writes it for a frame whose steps do
 // not fit the single fields).
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/core/Time.h"
 #include "engine/input/Devices.h"
 #include "engine/input/ScriptedDevice.h"
 #include "engine/scene/JsonSource.h"
+#include "engine/services/Random.h"
 
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +80,24 @@ struct SimSegment {
     std::vector<SimUiStep> ui; // after the single fields above, in order
 };
 
+// Where a kept attempt began: the clocks (all but inFixedTimeStep) and the random stream.
+struct SimReplayStart {
+    TimeState clocks;
+    Random::State random{};
+};
+
+// The "replay" object of a kept attempt.
+struct SimReplay {
+    std::string scene;
+    int rules = 0;
+    std::string content; // 16 hex digits
+    long long attempt = 0;
+    bool completed = false;
+    long long frames = 0;
+    double seconds = 0.0;
+    std::optional<SimReplayStart> start;
+};
+
 struct SimScript {
     JsonSource source;
     double dt = 0.02;
@@ -81,6 +107,7 @@ struct SimScript {
     bool touch = false;
     bool controller = false;
     std::vector<SimSegment> segments;
+    std::optional<SimReplay> replay;
 
     // The input of one frame: `first` is the segment's first frame (where its edges apply), `previous`
     // the frame before it (whose held set shows edges already).

@@ -1,5 +1,6 @@
 #include "app/sim/SimRunner.h"
 
+#include "app/replay/AttemptReplays.h"
 #include "app/ride/RideLoop.h"
 
 namespace kt {
@@ -10,7 +11,9 @@ int RunSim(const SimOptions& options) {
     ride.script = options.script;
     ride.trace = options.trace;
     ride.dataDir = options.dataDir;
+    AttemptReplays replays; // outlives the ride
     RideLoop loop(ride);
+    loop.Listen(&replays);
     if (loop.CheckOutputs() && loop.Start() && loop.Load())
         while (loop.Continues())
             if (!loop.Step(0.0)) break; // no wall clock: every frame's time is the script's

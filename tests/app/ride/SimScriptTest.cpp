@@ -11,6 +11,11 @@
 namespace kt {
 namespace {
 
+#define CLOCKS                                                                                               \
+    "{\"time\": 7.95, \"unscaledTime\": 7.95, \"realtime\": 7.95, \"fixedTime\": 7.94, "                     \
+    "\"accumulator\": 0.01, \"timeScale\": 1, \"fixedDeltaTime\": 0.02, \"maximumDeltaTime\": 0.1, "         \
+    "\"frameCount\": 477, \"fixedStepCount\": 397}"
+
 TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
     auto actions = ActionMap::Parse(R"({"actions": [{"name": "Pump", "kind": "button"},
                                                     {"name": "Steer", "kind": "axis"}]})",
@@ -23,8 +28,15 @@ TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
     for (const Case& c : {
              Case{"[]", "ride.json:1: expected an object, got a list"},
              Case{"{\"dt\": 0.02}", "ride.json:1: missing key 'segments'"},
-             Case{"{\"segments\": [],\n \"speed\": 2}",
-                  "ride.json:2: unknown key 'speed' (expected dt, settings, touch, controller, segments)"},
+             Case{"{\"segments\": [],\n \"speed\": 2}", "ride.json:2: unknown key 'speed' (expected dt, "
+                                                        "settings, touch, controller, segments, replay)"},
+             Case{"{\"segments\": [], \"replay\":\n {\"attempt\": -1}}",
+                  "ride.json:2: field 'replay.attempt': expected 0 or more, got -1"},
+             Case{"{\"segments\": [], \"replay\": {\"start\":\n {\"clocks\": {}, \"random\": []}}}",
+                  "ride.json:2: field 'replay.start.clocks': missing key 'time'"},
+             Case{"{\"segments\": [], \"replay\": {\"start\": {\"clocks\": " CLOCKS ",\n \"random\": "
+                  "[\"0\", \"1\", \"2\", \"3\"]}}}",
+                  "ride.json:2: field 'replay.start.random[0]': expected 16 hex digits, got \"0\""},
              Case{"{\"touch\":\n 1, \"segments\": []}",
                   "ride.json:2: field 'touch': expected a bool, got a number"},
              Case{"{\"dt\":\n -0.02, \"segments\": []}",
@@ -83,6 +95,35 @@ TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
         ASSERT_FALSE(script);
         EXPECT_EQ(script.error().message, c.message);
     }
+}
+
+// A kept attempt's stamp: read whole, its start exact to the bit, keys it does not know passed over.
+TEST(SimScriptFile, AKeptAttemptsReplayObjectIsRead) {
+    auto actions = ActionMap::Parse(R"({"actions": []})", "actions.json");
+    ASSERT_TRUE(actions) << actions.error().message;
+    auto source = JsonSource::Parse(
+        "{\"replay\": {\"scene\": \"Park\", \"rules\": 1, \"content\": \"00ff00ff00ff00ff\", "
+        "\"attempt\": 12, \"completed\": true, \"frames\": 981, \"seconds\": 16.01666666666661, "
+        "\"viewer\": {\"camera\": 2}, \"start\": {\"clocks\": " CLOCKS
+        ", \"random\": [\"6ac902b171b66b7b\", \"7d74ed42b19b6c9f\", \"969edbb321998f94\", "
+        "\"e0535c1487f60fdd\"]}}, \"segments\": []}",
+        "ride.json");
+    ASSERT_TRUE(source);
+    auto script = ParseSimScript(std::move(source).value(), actions.value());
+    ASSERT_TRUE(script) << script.error().message;
+    ASSERT_TRUE(script.value().replay);
+    const SimReplay& replay = *script.value().replay;
+    EXPECT_EQ(replay.scene, "Park");
+    EXPECT_EQ(replay.content, "00ff00ff00ff00ff");
+    EXPECT_EQ(replay.attempt, 12);
+    EXPECT_TRUE(replay.completed);
+    EXPECT_EQ(replay.frames, 981);
+    EXPECT_EQ(replay.seconds, 16.01666666666661);
+    ASSERT_TRUE(replay.start);
+    EXPECT_EQ(replay.start->clocks.accumulator, 0.01);
+    EXPECT_EQ(replay.start->clocks.frameCount, 477);
+    EXPECT_EQ(replay.start->random[0], 0x6ac902b171b66b7bULL);
+    EXPECT_EQ(replay.start->random[3], 0xe0535c1487f60fddULL);
 }
 
 } // namespace
