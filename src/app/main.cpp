@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
                    "write the ride's trace (as `kickturn sim`) to a file, or - for standard output");
     app.add_option("--record", game.record,
                    "write the ride as a script that --input and `kickturn sim` replay");
+    app.add_option("--ghost", game.ghost, "a recorded ride script that rides beside you as a ghost");
     app.add_option("--screenshot", game.screenshot, "save the last frame as PNG");
     app.add_option("--screenshot-at", shotsAt, "save frame FRAME (from 0) as PNG: FRAME:FILE, repeatable")
         ->expected(1)
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
     simCommand->add_option("--input", sim.script, "the ride script (JSON)")->required();
     simCommand->add_option("--trace", sim.trace, "trace file, or - for standard output");
     simCommand->add_option("--data-dir", sim.dataDir, "settings folder (default: a fresh temporary one)");
+    simCommand->add_option("--ghost", sim.ghost,
+                           "a recorded ride script shown as a ghost; its lines join the trace");
+    simCommand->add_option("--ghost-track", sim.ghostTrack)->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -10,6 +10,8 @@ int RunSim(const SimOptions& options) {
     ride.script = options.script;
     ride.trace = options.trace;
     ride.dataDir = options.dataDir;
+    ride.ghost = options.ghost;
+    ride.ghostTrack = options.ghostTrack;
     RideLoop loop(ride);
     if (loop.CheckOutputs() && loop.Start() && loop.Load())
         while (loop.Continues())

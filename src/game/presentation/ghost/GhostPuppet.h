@@ -1,0 +1,57 @@
+// A ghost: a translucent copy of the rider's body that plays back a ride simulated ahead (GhostTrack).
+//
+// The puppet rides nothing. It has no physics, reads no input and carries none of the rider's
+// components, so no trigger volume, trick counter, achievement or camera ever sees it, and it is never
+// the latest rider. Given a track, it makes its own instance of the body the ghost rode with under its
+// object, draws every part with one translucent material of `tint` (vertex colours kept, no shadows),
+// and each LateUpdate sets every part's world pose from the track at the level's game time: the game
+// time since `levelStart` (stamped at Awake; the scene's load makes the puppet), so a paused or
+// slowed ride keeps the ghost in step. Between two frames of the track the poses are blended; before
+// the track's first stamp it shows its first frame; once it is over, or where the track had no rider,
+// the body is hidden.
+//
+// A track whose parts do not match the body its template makes (another body's names or count) is
+// refused with one warning and nothing is drawn.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/render/Material.h"
+
+#include <memory>
+#include <vector>
+
+namespace kt {
+
+class GameObject;
+class GhostTrack;
+class Transform;
+
+class GhostPuppet : public Component {
+public:
+    Color tint{0.55f, 0.85f, 1.0f, 0.42f};
+    double levelStart = 0.0; // game time of the level's load
+
+    void Awake() override;
+    void LateUpdate() override;
+
+    // Starts playing `track` (null: none). False, with a warning, when its body cannot be made.
+    bool SetTrack(std::shared_ptr<const GhostTrack> track);
+    const GhostTrack* track() const { return track_.get(); }
+    // The level's game time now, and the track frame on show for it (-1: none).
+    double LevelTime() const;
+    long long FrameNow() const;
+    // Whether the body is drawn this frame.
+    bool showing() const;
+
+private:
+    void Pose(long long frame, double t);
+    void Hide();
+
+    std::shared_ptr<const GhostTrack> track_;
+    GameObject* body_ = nullptr; // child of this object, destroyed with it
+    std::vector<Transform*> parts_;
+    MaterialPtr material_;
+};
+
+} // namespace kt
