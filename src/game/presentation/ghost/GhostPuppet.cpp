@@ -14,6 +14,10 @@
 
 namespace kt {
 
+namespace {
+constexpr float kPale = 0.65f; // how far each part's own colour is taken towards white
+}
+
 void GhostPuppet::Awake() { levelStart = Time::frameTime(); }
 
 double GhostPuppet::LevelTime() const { return Time::frameTime() - levelStart; }
@@ -50,8 +54,12 @@ bool GhostPuppet::SetTrack(std::shared_ptr<const GhostTrack> track) {
         material_->SetColor("_Color", tint);
     }
     for (MeshRenderer* renderer : renderers) {
-        // The shape keeps its own settings for a rebuild; the renderer is what draws now.
-        if (auto* shape = renderer->gameObject().GetComponent<ShapeMesh>()) shape->castShadows = false;
+        // Pale parts under one tint: the ghost reads as one figure, its limbs still apart.
+        if (auto* shape = renderer->gameObject().GetComponent<ShapeMesh>()) {
+            shape->castShadows = false;
+            shape->color = Color::Lerp(shape->color, Color::White, kPale);
+            shape->Rebuild();
+        }
         renderer->castShadows = false;
         renderer->receiveShadows = false;
         renderer->material = material_;

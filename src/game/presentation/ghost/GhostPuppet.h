@@ -29,7 +29,7 @@ class Transform;
 
 class GhostPuppet : public Component {
 public:
-    Color tint{0.55f, 0.85f, 1.0f, 0.42f};
+    Color tint{0.45f, 0.85f, 1.0f, 0.5f};
     double levelStart = 0.0; // game time of the level's load
 
     void Awake() override;
