@@ -124,14 +124,15 @@ int main(int argc, char** argv) {
     demo->add_option("--frames", frames, "frames to run")->check(AtLeast(1));
     demo->add_option("--data-dir", dataDir, "folder of the settings store");
     kt::SimOptions sim;
+    kt::SimGhost simGhost;
     CLI::App* simCommand = app.add_subcommand("sim", "play a scripted ride headless and write its trace");
     simCommand->add_option("--scene", sim.scene, "scene name or file")->required();
     simCommand->add_option("--input", sim.script, "the ride script (JSON)")->required();
     simCommand->add_option("--trace", sim.trace, "trace file, or - for standard output");
     simCommand->add_option("--data-dir", sim.dataDir, "settings folder (default: a fresh temporary one)");
-    simCommand->add_option("--ghost", sim.ghost,
+    simCommand->add_option("--ghost", simGhost.script,
                            "a recorded ride script shown as a ghost; its lines join the trace");
-    simCommand->add_option("--ghost-track", sim.ghostTrack)->group("");
+    simCommand->add_option("--ghost-track", simGhost.track)->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
-    if (*simCommand) return kt::RunSim(sim);
+    if (*simCommand) return kt::RunSim(sim, simGhost);
     if (*demo) return RunDemo(frames, dataDir);
     if (std::string error; !ReadGameFlags(windowed, shotsAt, game, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

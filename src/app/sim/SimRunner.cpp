@@ -4,14 +4,14 @@
 
 namespace kt {
 
-int RunSim(const SimOptions& options) {
+int RunSim(const SimOptions& options, const SimGhost& ghost) {
     RideOptions ride;
     ride.scene = options.scene;
     ride.script = options.script;
     ride.trace = options.trace;
     ride.dataDir = options.dataDir;
-    ride.ghost = options.ghost;
-    ride.ghostTrack = options.ghostTrack;
+    ride.ghost = ghost.script;
+    ride.ghostTrack = ghost.track;
     RideLoop loop(ride);
     if (loop.CheckOutputs() && loop.Start() && loop.Load())
         while (loop.Continues())

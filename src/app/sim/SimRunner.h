@@ -20,12 +20,16 @@ namespace kt {
 struct SimOptions {
     std::string scene;
     std::string script;
-    std::string trace;      // a file, "-" for standard output, or empty for none
-    std::string dataDir;    // empty: a fresh temporary folder, removed afterwards
-    std::string ghost;      // a recorded script shown as a ghost (its lines in the trace)
-    std::string ghostTrack; // the ghost's own run: write its track here
+    std::string trace;   // a file, "-" for standard output, or empty for none
+    std::string dataDir; // empty: a fresh temporary folder, removed afterwards
 };
 
-int RunSim(const SimOptions& options);
+// The ghost of a headless ride.
+struct SimGhost {
+    std::string script; // a recorded script shown as a ghost (its lines join the trace)
+    std::string track;  // the ghost's own run: write its track here
+};
+
+int RunSim(const SimOptions& options, const SimGhost& ghost = {});
 
 } // namespace kt

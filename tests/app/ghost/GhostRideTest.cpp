@@ -1,0 +1,149 @@
+// Ghosts through the real binary: a ghost replays its ride exactly, and a level picks its kept best
+// run as the ghost unless the setting or the stamp rules it out.
+#include "app/GameProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunProgram;
+
+const std::string kBinary = KICKTURN_BINARY;
+const std::string kContent = KICKTURN_CONTENT_DIR;
+
+std::vector<nlohmann::json> Lines(const std::string& path, const std::string& kind = {}) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (kind.empty() || j["kind"] == kind) lines.push_back(std::move(j));
+    }
+    return lines;
+}
+
+class GhostRide : public ::testing::Test {
+public:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) / ("kickturn-ghost-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Rides `script` in Park; the trace's lines.
+    std::string Sim(const std::string& script, std::vector<std::string> extra, const std::string& name) {
+        std::vector<std::string> argv = {kBinary,   "sim",  "--scene", "Park",
+                                         "--input", script, "--trace", Path(name + ".jsonl")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunProgram(argv, {}, Path(name + ".out"), std::chrono::seconds(120)), 0)
+            << ReadFile(Path(name + ".out"));
+        return Path(name + ".jsonl");
+    }
+
+private:
+    fs::path dir_;
+};
+
+// A ride with airs and a 540, and one that crashes (the ragdoll throws the body): with itself as the
+// ghost, every frame's ghost line carries the rider line's fields, and the rest of the trace is the
+// ride's own.
+TEST_F(GhostRide, AGhostReplaysItsRideFrameByFrame) {
+    for (const char* name : {"park_halfpipe_airs", "park_crash"}) {
+        SCOPED_TRACE(name);
+        const std::string script = kContent + "/scripts/" + name + ".json";
+        const std::string alone = Sim(script, {}, std::string(name) + "-alone");
+        const std::string ghosted = Sim(script, {"--ghost", script}, std::string(name) + "-ghost");
+
+        const auto riders = Lines(alone, "rider");
+        const auto ghosts = Lines(ghosted, "ghost");
+        ASSERT_GT(riders.size(), 100u);
+        ASSERT_EQ(ghosts.size(), riders.size());
+        for (size_t i = 0; i < riders.size(); ++i) {
+            nlohmann::json expected = riders[i];
+            expected["kind"] = "ghost";
+            ASSERT_EQ(ghosts[i], expected) << "frame " << riders[i]["frame"];
+        }
+        // A ghost line follows its frame's rider line; nothing else changes.
+        std::vector<nlohmann::json> rest;
+        const auto all = Lines(ghosted);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i]["kind"] != "ghost") {
+                rest.push_back(all[i]);
+                continue;
+            }
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(all[i - 1]["kind"], "rider");
+            EXPECT_EQ(all[i - 1]["frame"], all[i]["frame"]);
+        }
+        EXPECT_EQ(rest, Lines(alone));
+    }
+}
+
+// The level's kept best run rides unless "Ghosts" is 0 or its stamp is for another scene; a broken
+// best run is a warning, never a failed ride.
+TEST_F(GhostRide, ALevelRidesWithItsBestRunUnlessTurnedOffOrStale) {
+    const std::string ride = kContent + "/scripts/park_halfpipe_airs.json";
+    const nlohmann::json script = nlohmann::json::parse(ReadFile(ride));
+    struct Case {
+        const char* name;
+        nlohmann::json best; // null: no file
+        nlohmann::json settings;
+        bool ghost;
+        const char* warning;
+    };
+    nlohmann::json stale = script;
+    stale["replay"] = {{"scene", "BowlPark"}, {"rules", 1}, {"content", "0123456789abcdef"}};
+    const std::vector<Case> cases = {
+        {"none kept", nullptr, nlohmann::json::object(), false, nullptr},
+        {"kept", script, nlohmann::json::object(), true, nullptr},
+        {"switched off", script, {{"Ghosts", 0}}, false, nullptr},
+        {"stale", stale, nlohmann::json::object(), false, nullptr},
+        {"not a ride",
+         {{"segments", "many"}},
+         nlohmann::json::object(),
+         false,
+         "the ghost's ride did not run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = Path(std::string("data-") + c.name);
+        fs::create_directories(data / "replays" / "Park");
+        if (!c.best.is_null()) std::ofstream(data / "replays" / "Park" / "best.json") << c.best.dump();
+        nlohmann::json rider = script;
+        rider["settings"] = c.settings;
+        const std::string riderPath = Path(std::string("rider-") + c.name + ".json");
+        std::ofstream(riderPath) << rider.dump();
+        const std::string trace = Sim(riderPath, {"--data-dir", data.string()}, c.name);
+        EXPECT_EQ(!Lines(trace, "ghost").empty(), c.ghost);
+        if (c.warning) {
+            bool said = false;
+            for (const auto& line : Lines(trace, "log"))
+                said |= line["level"] == "warning" &&
+                        line["text"].get<std::string>().find(c.warning) != std::string::npos;
+            EXPECT_TRUE(said) << ReadFile(trace);
+        }
+    }
+}
+
+TEST_F(GhostRide, ABadGhostScriptIsRefusedBeforeTheRide) {
+    std::ofstream(Path("bad.json")) << R"({"segments": [{"ticks": 1, "hold": ["Fly"]}]})";
+    const int code = RunProgram({kBinary, "sim", "--scene", "Park", "--input",
+                                 kContent + "/scripts/park_crash.json", "--ghost", Path("bad.json")},
+                                {}, Path("out.txt"));
+    EXPECT_EQ(code, 2);
+    const std::string said = ReadFile(Path("out.txt"));
+    EXPECT_NE(said.find(Path("bad.json")), std::string::npos) << said;
+    EXPECT_NE(said.find("Fly"), std::string::npos) << said;
+}
+
+} // namespace
+} // namespace kt
