@@ -35,6 +35,8 @@ std::string LastLines(const std::string& path, size_t count) {
 
 GhostRun::GhostRun(std::string scene, std::string script, std::string program)
     : scene_(std::move(scene)), script_(std::move(script)), program_(std::move(program)) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kickturn-ghost-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) folder_ = made;
     if (program_.empty()) {
         std::error_code error;
         program_ = std::filesystem::read_symlink("/proc/self/exe", error).string();
@@ -45,6 +47,8 @@ GhostRun::GhostRun(std::string scene, std::string script, std::string program)
 GhostRun::~GhostRun() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
 const Result<std::shared_ptr<const GhostTrack>>& GhostRun::Wait() {
@@ -62,9 +66,9 @@ void GhostRun::Run() {
     const auto fail = [&](const std::string& why) {
         finish(LoadError{script_ + ": the ghost's ride did not run: " + why});
     };
-    if (folder_.path().empty()) return fail("cannot make a temporary folder");
-    const std::string track = folder_.path() + "/track.bin";
-    const std::string log = folder_.path() + "/run.log";
+    if (folder_.empty()) return fail("cannot make a temporary folder");
+    const std::string track = folder_ + "/track.bin";
+    const std::string log = folder_ + "/run.log";
     std::vector<std::string> args = {program_,  "sim",   "--scene",       scene_,
                                      "--input", script_, "--ghost-track", track};
     std::vector<char*> argv;

@@ -9,7 +9,6 @@
 // ride beside the scene would be seen by the scene (and by the trace).
 #pragma once
 
-#include "app/ride/TempDir.h"
 #include "engine/core/Result.h"
 #include "game/presentation/ghost/GhostTrack.h"
 
@@ -41,7 +40,7 @@ private:
     void Run();
 
     std::string scene_, script_, program_;
-    TempDir folder_{"kickturn-ghost"};
+    std::string folder_; // the track and the run's messages; removed with the object
     std::optional<Result<std::shared_ptr<const GhostTrack>>> result_;
     std::atomic<bool> ready_{false};
     std::atomic<bool> stop_{false};

@@ -416,7 +416,7 @@ TEST_F(SettingsPage, LongLanguagesFitTheirBoxesAt800x600) {
                 walk(child->gameObject());
         };
         walk(*Find("Settings/Page"));
-        EXPECT_EQ(labels, 9); // the eight rows' and the close button's
+        EXPECT_EQ(labels, 10); // the nine rows' and the close button's
     }
 }
 
