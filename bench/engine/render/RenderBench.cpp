@@ -12,7 +12,9 @@
 //
 // BM_LitTriangles measures raw throughput: N lit triangles in view, with and without the sun's shadow.
 // Every timed frame ends with glFinish, since llvmpipe rasterises when the frame is flushed.
+#include "app/ghost/GhostTrackFile.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -31,8 +33,6 @@
 #include "engine/render/gl/GlShaders.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
-#include "app/ghost/GhostTrackFile.h"
-#include "engine/core/Time.h"
 #include "game/presentation/ghost/GhostPuppet.h"
 
 #include <SDL.h>
@@ -347,7 +347,8 @@ public:
             glUniform1i(glGetUniformLocation(unlit_, "u_mainTex"), 0);
             glUniformMatrix4fv(glGetUniformLocation(unlit_, "u_viewProjection"), 1, GL_FALSE,
                                glm::value_ptr(viewProjection));
-            glUniform3fv(glGetUniformLocation(unlit_, "u_cameraPosition"), 1, glm::value_ptr(camera.position));
+            glUniform3fv(glGetUniformLocation(unlit_, "u_cameraPosition"), 1,
+                         glm::value_ptr(camera.position));
             glUniform4f(glGetUniformLocation(unlit_, "u_fog"), frame_.environment.fogStart,
                         1.0f / (frame_.environment.fogEnd - frame_.environment.fogStart),
                         frame_.environment.fog ? 1.0f : 0.0f, 0.0f);
@@ -440,7 +441,8 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
     if (const char* file = std::getenv("KICKTURN_RENDER_BENCH_GHOST"); file && *file) {
         Result<GhostTrack> track = LoadGhostTrack(file);
         if (!track) return state.SkipWithError(track.error().message.c_str());
-        if (const char* at = std::getenv("KICKTURN_RENDER_BENCH_GHOST_AT"); at && *at) ghostAt = std::atof(at);
+        if (const char* at = std::getenv("KICKTURN_RENDER_BENCH_GHOST_AT"); at && *at)
+            ghostAt = std::atof(at);
         ghost = GameObject::Create("Ghost")->AddComponent<GhostPuppet>();
         if (!ghost->SetTrack(std::make_shared<const GhostTrack>(std::move(track).value())))
             return state.SkipWithError("the ghost track does not fit its body");
