@@ -6,6 +6,7 @@
 //                                                   plays a scripted ride headless and traces it
 //   kickturn demo [--frames N] [--data-dir DIR]     plays the engine demo scene headless
 #include "app/game/GameRunner.h"
+#include "app/ghost/GhostRun.h"
 #include "app/sim/SimRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -89,6 +90,7 @@ bool ReadGameFlags(const std::string& windowed, const std::vector<std::string>& 
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // keep printed lines in order with the log on stderr
+    kt::GhostRun::RunGhostsWithThisProgram();
     CLI::App app{"Kickturn, a skateboarding game. Without a subcommand: the game in a window."};
 
     kt::GameOptions game;

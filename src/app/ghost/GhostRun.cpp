@@ -31,16 +31,23 @@ std::string LastLines(const std::string& path, size_t count) {
     return text;
 }
 
+std::string& DefaultProgram() {
+    static std::string program;
+    return program;
+}
+
 } // namespace
+
+void GhostRun::RunGhostsWithThisProgram() {
+    std::error_code error;
+    DefaultProgram() = std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
 
 GhostRun::GhostRun(std::string scene, std::string script, std::string program)
     : scene_(std::move(scene)), script_(std::move(script)), program_(std::move(program)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kickturn-ghost-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) folder_ = made;
-    if (program_.empty()) {
-        std::error_code error;
-        program_ = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    }
+    if (program_.empty()) program_ = DefaultProgram();
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -67,6 +74,7 @@ void GhostRun::Run() {
         finish(LoadError{script_ + ": the ghost's ride did not run: " + why});
     };
     if (folder_.empty()) return fail("cannot make a temporary folder");
+    if (program_.empty()) return fail("no game program to ride it with");
     const std::string track = folder_ + "/track.bin";
     const std::string log = folder_ + "/run.log";
     std::vector<std::string> args = {program_,  "sim",   "--scene",       scene_,

@@ -22,7 +22,11 @@ namespace kt {
 
 class GhostRun {
 public:
-    // `program` empty: this program (/proc/self/exe).
+    // The game's executable says so at its start: a ghost's run is then this program again. Elsewhere
+    // (a test binary driving the ride loop in-process) runs without a program of their own fail with a
+    // warning instead of starting a program that is not the game.
+    static void RunGhostsWithThisProgram();
+    // `program` empty: the one above.
     GhostRun(std::string scene, std::string script, std::string program = {});
     ~GhostRun();
     GhostRun(const GhostRun&) = delete;

@@ -1,6 +1,7 @@
 // Ghosts through the real binary: a ghost replays its ride exactly, and a level picks its kept best
 // run as the ghost unless the setting or the stamp rules it out.
 #include "app/GameProcess.h"
+#include "app/sim/SimRunner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -143,6 +144,21 @@ TEST_F(GhostRide, ABadGhostScriptIsRefusedBeforeTheRide) {
     const std::string said = ReadFile(Path("out.txt"));
     EXPECT_NE(said.find(Path("bad.json")), std::string::npos) << said;
     EXPECT_NE(said.find("Fly"), std::string::npos) << said;
+}
+
+// A ride loop inside another program (this test binary) never starts that program as a ghost's run:
+// the best run is a warning and the ride goes on.
+TEST_F(GhostRide, OnlyTheGameProgramRidesGhosts) {
+    const std::string ride = kContent + "/scripts/park_crash.json";
+    const fs::path data = Path("data");
+    fs::create_directories(data / "replays" / "Park");
+    fs::copy_file(ride, data / "replays" / "Park" / "best.json");
+    ASSERT_EQ(RunSim(SimOptions{"Park", ride, Path("in.jsonl"), data.string()}), 0);
+    EXPECT_TRUE(Lines(Path("in.jsonl"), "ghost").empty());
+    bool said = false;
+    for (const auto& line : Lines(Path("in.jsonl"), "log"))
+        said |= line["text"].get<std::string>().find("no game program") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 } // namespace
