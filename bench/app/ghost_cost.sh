@@ -62,8 +62,8 @@ for ((i = 0; i < RUNS; ++i)); do
 done
 m() { echo "$@" | median; }
 echo "ghost run: $(m "${track[@]}") s for the 60 s ride ($(du -k "$W/track.bin" | cut -f1) KiB of track)"
-awk -v f="$frames" -v a="$(m "${alone[@]}")" -v g="$(m "${ghosted[@]}")" 'BEGIN {
-    printf "sim alone: %.2f s, %.0f frames/s\nsim with ghost: %.2f s, %.0f frames/s (x%.2f the time)\n", a, f / a, g, f / g, g / a }'
+awk -v f="$frames" -v a="$(m "${alone[@]}")" -v g="$(m "${ghosted[@]}")" -v r="$(m "${track[@]}")" 'BEGIN {
+    printf "sim alone: %.2f s, %.0f frames/s\nsim with ghost: %.2f s, %.0f frames/s (x%.2f the time); less the ghost run, %.1f us a frame more\n", a, f / a, g, f / g, g / a, (g - a - r) * 1e6 / f }'
 awk -v a="$(m "${walone[@]}")" -v g="$(m "${wghost[@]}")" 'BEGIN {
     printf "window FPS uncapped: alone %.1f, with ghost %.1f (ratio %.3f)\n", a, g, g / a }'
 echo "window first frame: $(m "${fnone[@]}") ms without a kept best run, $(m "${fbest[@]}") ms with one"
@@ -73,6 +73,8 @@ if [ -x "$BUILD/kt_bench" ]; then
         line=$(KICKTURN_RENDER_BENCH_SCENE=Park KICKTURN_RENDER_BENCH_GHOST="$ghost" KICKTURN_RENDER_BENCH_GHOST_AT=0.5 \
             "$BUILD/kt_bench" --benchmark_filter=SceneFrame 2>/dev/null | grep SceneFrame)
         kv() { echo "$line" | tr ' ' '\n' | grep "^$1=" | cut -d= -f2; }
-        echo "frame ${ghost:+with ghost}${ghost:-no ghost}: engine $(kv engine_ms) ms, bare loop $(kv bare_ms) ms, ratio $(kv ratio) (budget <= 1.25), draws $(kv draws)"
+        label="no ghost"
+        [ -z "$ghost" ] || label="with ghost"
+        echo "frame, $label: engine $(kv engine_ms) ms, bare loop $(kv bare_ms) ms, ratio $(kv ratio) (budget <= 1.25), draws $(kv draws)"
     done
 fi
