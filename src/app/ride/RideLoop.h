@@ -19,11 +19,11 @@
 //                 (a scripted ride waits for a ghost's track at the load).
 //   Continues / Step, once per frame: a finished ghost track handed over, the script's frame (or the
 //                 wall clock's time), Engine::Frame, the trace's rider line and ghost line, the ghost's
-//                 track (the ghost's own run) and the recording. The ride ends after `frames` frames, at the
-//                 script's end, or when the game calls Engine::Quit.
-//   Finish        the trace lets go of the riders, the recording and the ghost track are written, the summary
-//   printed (for a
-//                 script) and the trace closed: a write that fails is exit 1. Returns the exit code.
+//                 track (the ghost's own run) and the recording. The ride ends after `frames` frames,
+//                 at the script's end, or when the game calls Engine::Quit.
+//   Finish        the trace lets go of the riders, the recording and the ghost track are written, the
+//                 summary printed (for a script) and the trace closed: a write that fails is exit 1.
+//                 Returns the exit code.
 //
 // Exit codes: 0 done; 1 the machine (an output that cannot be written, no temporary folder); 2 the input
 // (a bad script, a scene or content file that does not load).
@@ -58,7 +58,7 @@ struct RideOptions {
     std::string ghost;
     // The ghost's own run: write its track here (a hidden flag of `kickturn sim`).
     std::string ghostTrack;
-    // The program a ghost's run starts; empty: this one.
+    // The program a ghost's run starts; empty: the game's (GhostRun::RunGhostsWithThisProgram).
     std::string ghostProgram;
     // Warnings and errors of the engine and loaders on standard error (off where the runner shows every
     // line there itself).
