@@ -53,9 +53,8 @@ TEST_F(GhostPuppetTest, PlaysItsTrackByLevelTimeAndHidesWhenOver) {
     engine_.Frame(0.5); // the level's clock starts at the puppet, not at the engine's start
     auto* puppet = GameObject::Create("Ghost")->AddComponent<GhostPuppet>();
     ASSERT_TRUE(puppet->SetTrack(track));
-    std::vector<MeshRenderer*> parts = puppet->gameObject().GetComponentsInChildren<MeshRenderer>(true);
-    ASSERT_EQ(parts.size(), track->partCount());
-    const auto partAt = [&](size_t p) { return parts[p]->transform().position(); };
+    const size_t parts = track->partCount();
+    const auto partAt = [&](size_t p) { return puppet->poses().at(p).position; };
 
     const struct {
         double dt;
@@ -78,13 +77,15 @@ TEST_F(GhostPuppetTest, PlaysItsTrackByLevelTimeAndHidesWhenOver) {
         EXPECT_EQ(puppet->showing(), s.shown);
         if (!s.shown) continue;
         EXPECT_NEAR(partAt(0).x, s.x, 1e-4f);
-        EXPECT_NEAR(partAt(parts.size() - 1).y, static_cast<float>(parts.size() - 1), 1e-4f);
+        EXPECT_NEAR(partAt(parts - 1).y, static_cast<float>(parts - 1), 1e-4f);
     }
-    for (const MeshRenderer* part : parts) {
-        ASSERT_TRUE(part->material);
-        EXPECT_EQ(part->material->shader, "Transparent");
-        EXPECT_FALSE(part->castShadows);
-    }
+    // One translucent draw without shadows for the whole ghost, its vertices where the parts are.
+    const std::vector<MeshRenderer*> drawn = puppet->gameObject().GetComponentsInChildren<MeshRenderer>(true);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_TRUE(drawn[0]->material && drawn[0]->mesh);
+    EXPECT_EQ(drawn[0]->material->shader, "Transparent");
+    EXPECT_FALSE(drawn[0]->castShadows);
+    EXPECT_NEAR(drawn[0]->mesh->bounds().center().x, 2.0f, 0.5f);
     // Nothing of a rider: no controller, never the latest rider.
     EXPECT_EQ(puppet->gameObject().GetComponentInChildren<PlayerMainController>(true), nullptr);
     EXPECT_EQ(PlayerMainController::LatestInstance.Get(), nullptr);
