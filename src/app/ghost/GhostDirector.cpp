@@ -91,6 +91,7 @@ void GhostDirector::SceneLoaded(const std::string& name) {
     GameObject* object = GameObject::Create("Ghost");
     auto* puppet = object->AddComponent<GhostPuppet>();
     puppet->levelStart = Time::frameTime();
+    puppet->followsSetting = script != options_.ghost; // asked for by name: shown whatever the switch says
     puppet_ = puppet;
     if (options_.wait) Deliver(true);
 }
@@ -120,7 +121,7 @@ GhostPuppet* GhostDirector::puppet() const { return puppet_.Get(); }
 
 const GhostFrame* GhostDirector::FrameNow(const GhostTrack** track) const {
     const GhostPuppet* puppet = puppet_.Get();
-    if (!puppet || !puppet->track() || puppet->LevelTime() <= 0.0) return nullptr;
+    if (!puppet || !puppet->track() || puppet->LevelTime() <= 0.0 || !puppet->allowed()) return nullptr;
     const long long frame = puppet->FrameNow();
     if (frame < 0) return nullptr;
     const GhostFrame& f = puppet->track()->frames[static_cast<size_t>(frame)];

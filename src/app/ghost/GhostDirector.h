@@ -45,7 +45,8 @@ public:
     // Hands a finished track to the scene's puppet (waiting for it when `wait`).
     void Poll();
     // The ghost's trace fields for the frame just run, or null when no ghost shows: before its track
-    // is in, on the load's own frame, where its track has no rider, and once its ride is over.
+    // is in, on the load's own frame, where its track has no rider, once its ride is over, and while
+    // the "Ghosts" switch hides it.
     const GhostFrame* FrameNow(const GhostTrack** track) const;
     GhostPuppet* puppet() const;
     // The ghost's run of the current scene, if any (for its measurements).

@@ -2,8 +2,9 @@
 // player in a level.
 //
 // The tick mark `check` means ghosts on. Enabling the component refreshes the tick; `Toggle` (bound to
-// the switch's control) flips the stored key and refreshes the tick. The choice is read when a level
-// loads: a ghost already riding finishes its ride.
+// the switch's control) flips the stored key and refreshes the tick. A ghost on show hides at once
+// when the switch goes off and shows again when it comes back on; a level loaded while it was off
+// gets its ghost at its next load.
 #pragma once
 
 #include "engine/core/Component.h"

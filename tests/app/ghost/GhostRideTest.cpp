@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,6 +134,48 @@ TEST_F(GhostRide, ALevelRidesWithItsBestRunUnlessTurnedOffOrStale) {
             EXPECT_TRUE(said) << ReadFile(trace);
         }
     }
+}
+
+// The switch on the settings page hides the ghost from the frame it goes off until it comes back on; a
+// ghost asked for with --ghost rides whatever the switch says.
+TEST_F(GhostRide, TheSwitchHidesTheLevelsGhostAtOnce) {
+    const std::string ride = kContent + "/scripts/park_halfpipe_airs.json";
+    const fs::path data = Path("data");
+    fs::create_directories(data / "replays" / "Park");
+    fs::copy_file(ride, data / "replays" / "Park" / "best.json");
+    nlohmann::json rider = {{"segments", nlohmann::json::array({
+                                             {{"ticks", 20}},
+                                             {{"ticks", 5}, {"click", "Settings/Opener/Gear"}},
+                                             {{"ticks", 5}, {"click", "Settings/Page/Panel/Ghosts"}},
+                                             {{"ticks", 5}, {"click", "Settings/Page/Panel/Close"}},
+                                             {{"ticks", 20}},
+                                             {{"ticks", 5}, {"click", "Settings/Opener/Gear"}},
+                                             {{"ticks", 5}, {"click", "Settings/Page/Panel/Ghosts"}},
+                                             {{"ticks", 5}, {"click", "Settings/Page/Panel/Close"}},
+                                             {{"ticks", 20}},
+                                         })}};
+    std::ofstream(Path("switch.json")) << rider.dump();
+    std::vector<long long> ghostFrames, switched;
+    long long frames = 0;
+    for (const auto& line : Lines(Sim(Path("switch.json"), {"--data-dir", data.string()}, "switch"))) {
+        if (line["kind"] == "rider") ++frames;
+        if (line["kind"] == "ghost") ghostFrames.push_back(line["frame"]);
+        if (line["kind"] == "setting" && line["key"] == "Ghosts") switched.push_back(line["frame"]);
+    }
+    ASSERT_EQ(switched.size(), 2u);
+    const auto shownIn = [&](long long from, long long to) {
+        return std::count_if(ghostFrames.begin(), ghostFrames.end(),
+                             [&](long long f) { return f >= from && f < to; });
+    };
+    EXPECT_EQ(shownIn(0, switched[0]), switched[0]); // every frame before the switch
+    EXPECT_EQ(shownIn(switched[0], switched[1]), 0);
+    EXPECT_EQ(shownIn(switched[1], frames), frames - switched[1]); // to the ride's last frame
+
+    // Off in the store, and the same ride as --ghost: shown all along.
+    rider["settings"] = {{"Ghosts", 0}};
+    std::ofstream(Path("off.json")) << rider.dump();
+    const std::string trace = Sim(Path("off.json"), {"--data-dir", Path("data-off"), "--ghost", ride}, "off");
+    EXPECT_EQ(Lines(trace, "ghost").size(), static_cast<size_t>(frames));
 }
 
 TEST_F(GhostRide, ABadGhostScriptIsRefusedBeforeTheRide) {

@@ -4,9 +4,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Template.h"
 #include "engine/services/Log.h"
+#include "game/flow/GhostSetting.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -31,6 +33,10 @@ double GhostPuppet::LevelTime() const { return Time::frameTime() - levelStart; }
 long long GhostPuppet::FrameNow() const { return track_ ? track_->At(LevelTime()) : -1; }
 
 bool GhostPuppet::showing() const { return body_ && body_->activeSelf(); }
+
+bool GhostPuppet::allowed() const {
+    return !followsSetting || GhostSetting::Enabled(Engine::Current().settings());
+}
 
 bool GhostPuppet::SetTrack(std::shared_ptr<const GhostTrack> track) {
     if (body_) Destroy(body_);
@@ -103,7 +109,7 @@ void GhostPuppet::LateUpdate() {
     if (!track_) return;
     const double t = LevelTime();
     const long long frame = track_->At(t);
-    if (frame < 0 || !track_->frames[static_cast<size_t>(frame)].present) return Hide();
+    if (frame < 0 || !track_->frames[static_cast<size_t>(frame)].present || !allowed()) return Hide();
     Pose(frame, t);
 }
 
@@ -146,6 +152,7 @@ void GhostPuppet::Hide() {
 KT_COMPONENT(GhostPuppet) {
     t.Field("tint", &GhostPuppet::tint);
     t.Field("levelStart", &GhostPuppet::levelStart);
+    t.Field("followsSetting", &GhostPuppet::followsSetting);
 }
 
 } // namespace kt

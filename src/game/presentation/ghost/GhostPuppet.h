@@ -11,6 +11,9 @@
 // frames of the track the poses are blended; before the track's first stamp it shows its first frame;
 // once it is over, or where the track had no rider, the body is hidden.
 //
+// A puppet that `followsSetting` hides while "Ghosts" is 0 (GhostSetting), from the frame the switch
+// changes; it shows again when the switch comes back on.
+//
 // A track whose parts do not match the body its template makes (another body's names or count) is
 // refused with one warning and nothing is drawn.
 #pragma once
@@ -34,7 +37,8 @@ class MeshRenderer;
 class GhostPuppet : public Component {
 public:
     Color tint{0.45f, 0.85f, 1.0f, 0.5f};
-    double levelStart = 0.0; // game time of the level's load
+    double levelStart = 0.0;    // game time of the level's load
+    bool followsSetting = true; // hidden while "Ghosts" is 0
 
     void Awake() override;
     void LateUpdate() override;
@@ -47,6 +51,8 @@ public:
     long long FrameNow() const;
     // Whether the body is drawn this frame.
     bool showing() const;
+    // Whether the settings let it show now.
+    bool allowed() const;
     // Every part's world pose as last drawn, in the track's order.
     const std::vector<GhostPose>& poses() const { return poses_; }
     const MeshRenderer* renderer() const { return renderer_; }
