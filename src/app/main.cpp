@@ -6,6 +6,7 @@
 //                                                   plays a scripted ride headless and traces it
 //   kickturn demo [--frames N] [--data-dir DIR]     plays the engine demo scene headless
 #include "app/game/GameRunner.h"
+#include "app/ghost/GhostRun.h"
 #include "app/sim/SimRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -89,6 +90,7 @@ bool ReadGameFlags(const std::string& windowed, const std::vector<std::string>& 
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // keep printed lines in order with the log on stderr
+    kt::GhostRun::RunGhostsWithThisProgram();
     CLI::App app{"Kickturn, a skateboarding game. Without a subcommand: the game in a window."};
 
     kt::GameOptions game;
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
                    "write the ride's trace (as `kickturn sim`) to a file, or - for standard output");
     app.add_option("--record", game.record,
                    "write the ride as a script that --input and `kickturn sim` replay");
+    app.add_option("--ghost", game.ghost, "a recorded ride script that rides beside you as a ghost");
     app.add_option("--screenshot", game.screenshot, "save the last frame as PNG");
     app.add_option("--screenshot-at", shotsAt, "save frame FRAME (from 0) as PNG: FRAME:FILE, repeatable")
         ->expected(1)
@@ -123,11 +126,15 @@ int main(int argc, char** argv) {
     demo->add_option("--frames", frames, "frames to run")->check(AtLeast(1));
     demo->add_option("--data-dir", dataDir, "folder of the settings store");
     kt::SimOptions sim;
+    kt::SimGhost simGhost;
     CLI::App* simCommand = app.add_subcommand("sim", "play a scripted ride headless and write its trace");
     simCommand->add_option("--scene", sim.scene, "scene name or file")->required();
     simCommand->add_option("--input", sim.script, "the ride script (JSON)")->required();
     simCommand->add_option("--trace", sim.trace, "trace file, or - for standard output");
     simCommand->add_option("--data-dir", sim.dataDir, "settings folder (default: a fresh temporary one)");
+    simCommand->add_option("--ghost", simGhost.script,
+                           "a recorded ride script shown as a ghost; its lines join the trace");
+    simCommand->add_option("--ghost-track", simGhost.track)->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
-    if (*simCommand) return kt::RunSim(sim);
+    if (*simCommand) return kt::RunSim(sim, simGhost);
     if (*demo) return RunDemo(frames, dataDir);
     if (std::string error; !ReadGameFlags(windowed, shotsAt, game, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -6,11 +6,15 @@
 // engine around it. It reports both frame times and their ratio (the park's frame should stay within
 // 1.25x the floor), and the back end's frame drawn without the sun's shadow (the shadow's share). The
 // scene is a synthetic park of about 40,000 triangles, or the scene named by
-// $KICKTURN_RENDER_BENCH_SCENE (loaded from the content folder).
+// $KICKTURN_RENDER_BENCH_SCENE (loaded from the content folder). $KICKTURN_RENDER_BENCH_GHOST names a
+// ghost track (`kickturn sim --ghost-track FILE`) to add as a ghost, held at
+// $KICKTURN_RENDER_BENCH_GHOST_AT seconds of its ride (default 2), so that both loops draw it.
 //
 // BM_LitTriangles measures raw throughput: N lit triangles in view, with and without the sun's shadow.
 // Every timed frame ends with glFinish, since llvmpipe rasterises when the frame is flushed.
+#include "app/ghost/GhostTrackFile.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -29,6 +33,7 @@
 #include "engine/render/gl/GlShaders.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "game/presentation/ghost/GhostPuppet.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -182,7 +187,8 @@ void BuildTriangleField(long triangles, bool shadows) {
               {-12.0f + static_cast<float>(i % 25), 0.5f, static_cast<float>(i / 25) * 1.2f});
 }
 
-// The floor: the frame's opaque items, culled and sorted once, drawn with the back end's programs.
+// The floor: the frame's opaque items, culled and sorted once, drawn with the back end's programs, then
+// its translucent ones, far to near, blended.
 class BareLoop {
 public:
     BareLoop(const RenderFrame& frame, bool gles) : frame_(frame) {
@@ -208,7 +214,7 @@ public:
         const Frustum shadowView = Frustum::FromMatrix(volume_.viewProjection);
         std::map<const Mesh*, size_t> uploaded;
         for (const DrawItem& item : frame.items) {
-            if (item.material->transparent() || item.mesh->indices.empty()) continue;
+            if (item.mesh->indices.empty()) continue;
             auto [at, added] = uploaded.try_emplace(item.mesh, meshes_.size());
             if (added) {
                 meshes_.emplace_back();
@@ -222,10 +228,19 @@ public:
                    item.material->shader == "Lit",
                    view.Intersects(box),
                    frame.sun.shadows && item.castShadows && shadowView.Intersects(box)};
+            if (item.material->transparent()) {
+                d.casts = false;
+                d.additive = item.material->shader == "Additive";
+                d.distance = glm::length(box.center - camera.position);
+                blended_.push_back(d);
+                continue;
+            }
             draws_.push_back(d);
         }
         std::stable_sort(draws_.begin(), draws_.end(),
                          [](const Draw& a, const Draw& b) { return a.lit > b.lit; });
+        std::stable_sort(blended_.begin(), blended_.end(),
+                         [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
     }
     ~BareLoop() {
         for (auto& mesh : meshes_)
@@ -325,6 +340,33 @@ public:
                            glm::value_ptr(inverse));
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (!blended_.empty()) {
+            glEnable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glUseProgram(unlit_);
+            glUniform1i(glGetUniformLocation(unlit_, "u_mainTex"), 0);
+            glUniformMatrix4fv(glGetUniformLocation(unlit_, "u_viewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(viewProjection));
+            glUniform3fv(glGetUniformLocation(unlit_, "u_cameraPosition"), 1,
+                         glm::value_ptr(camera.position));
+            glUniform4f(glGetUniformLocation(unlit_, "u_fog"), frame_.environment.fogStart,
+                        1.0f / (frame_.environment.fogEnd - frame_.environment.fogStart),
+                        frame_.environment.fog ? 1.0f : 0.0f, 0.0f);
+            const GLint blendModel = glGetUniformLocation(unlit_, "u_model");
+            const GLint blendColor = glGetUniformLocation(unlit_, "u_color");
+            for (const Draw& d : blended_) {
+                if (!d.visible) continue;
+                if (d.additive)
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                else
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+                glBindVertexArray(d.mesh->vao);
+                glUniformMatrix4fv(blendModel, 1, GL_FALSE, glm::value_ptr(d.model));
+                glUniform4f(blendColor, d.color.r, d.color.g, d.color.b, d.color.a);
+                glDrawElements(GL_TRIANGLES, d.mesh->indexCount, d.mesh->indexType, nullptr);
+            }
+            glDisable(GL_BLEND);
+        }
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
     }
@@ -336,6 +378,8 @@ private:
         glm::mat3 normal;
         Color color;
         bool lit, visible, casts;
+        bool additive = false;
+        float distance = 0.0f;
     };
     void MakeShadowMap() {
         glGenTextures(1, &depth_);
@@ -358,6 +402,7 @@ private:
     ShadowVolume volume_;
     std::deque<gl::GpuMesh> meshes_; // stable addresses: draws point into it
     std::vector<Draw> draws_;
+    std::vector<Draw> blended_;
 };
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -391,8 +436,25 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
     } else {
         BuildSyntheticPark(40000);
     }
-    for (int i = 0; i < 3; ++i)
+    GhostPuppet* ghost = nullptr;
+    double ghostAt = 2.0;
+    if (const char* file = std::getenv("KICKTURN_RENDER_BENCH_GHOST"); file && *file) {
+        Result<GhostTrack> track = LoadGhostTrack(file);
+        if (!track) return state.SkipWithError(track.error().message.c_str());
+        if (const char* at = std::getenv("KICKTURN_RENDER_BENCH_GHOST_AT"); at && *at)
+            ghostAt = std::atof(at);
+        ghost = GameObject::Create("Ghost")->AddComponent<GhostPuppet>();
+        if (!ghost->SetTrack(std::make_shared<const GhostTrack>(std::move(track).value())))
+            return state.SkipWithError("the ghost track does not fit its body");
+    }
+    // Holds the ghost at one moment of its ride through the coming frame.
+    const auto holdGhost = [&] {
+        if (ghost) ghost->levelStart = Time::frameTime() + 1.0 / 60.0 - ghostAt;
+    };
+    for (int i = 0; i < 3; ++i) {
+        holdGhost();
         d.engine.Frame(1.0 / 60.0); // uploads, first steps
+    }
     glFinish();
     if (d.renderer.lastFrame().cameras.empty()) return state.SkipWithError("the scene has no camera");
     const RenderFrame snapshot = d.renderer.lastFrame();
@@ -423,6 +485,7 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         d.renderer.backend().Draw(unshadowed);
         glFinish();
+        holdGhost();
         auto unshadowedDone = std::chrono::steady_clock::now();
         d.engine.Frame(1.0 / 60.0);
         glFinish();
@@ -450,6 +513,7 @@ void BM_SceneFrame_EngineVsBareLoop(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["draws"] = stats.drawCalls;
     state.counters["casters"] = stats.shadowCasters;
+    state.counters["ghost_shown"] = ghost && ghost->showing() ? 1 : 0;
 }
 BENCHMARK(BM_SceneFrame_EngineVsBareLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

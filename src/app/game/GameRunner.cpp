@@ -201,6 +201,7 @@ RideOptions RideOptionsOf(const GameOptions& options) {
     ride.script = options.input;
     ride.trace = options.trace;
     ride.record = options.record;
+    ride.ghost = options.ghost;
     ride.dataDir = options.dataDir;
     ride.frames = options.frames;
     ride.problemsToConsole = !options.verbose; // --verbose shows every line there already

@@ -27,6 +27,7 @@ struct GameOptions {
     std::string input;      // a ride script to play instead of the devices
     std::string trace;      // the runner's trace: a file, "-" for standard output, or empty
     std::string record;     // write the ride as a script here
+    std::string ghost;      // a recorded script that rides beside the player as a ghost
     std::string screenshot; // the last frame as PNG
     std::vector<std::pair<long long, std::string>> screenshotsAt; // frame (from 0) -> PNG file
     glm::ivec2 windowSize{1280, 720};

@@ -127,6 +127,9 @@ bool RideLoop::CheckOutputs() {
     if (!options_.record.empty())
         if (Status s = CheckOutputPath(options_.record, "the recording"); !s)
             return Fail(1, s.error().message);
+    if (!options_.ghostTrack.empty())
+        if (Status s = CheckOutputPath(options_.ghostTrack, "the ghost track"); !s)
+            return Fail(1, s.error().message);
     // A scripted ride gets a fresh data folder unless told otherwise: a replay never changes the
     // player's own settings.
     dataDir_ = options_.dataDir;
@@ -152,6 +155,12 @@ bool RideLoop::Start() {
         script_.emplace(std::move(script).value());
         player_.emplace(*script_);
     }
+    // A ghost's script is checked like the ride's, so that a bad one is refused before anything runs.
+    if (!options_.ghost.empty())
+        if (Result<SimScript> ghost =
+                LoadSimScript(options_.ghost, engine_->Service<InputSystem>().actionMap());
+            !ghost)
+            return Fail(2, ghost.error().message);
     return true;
 }
 
@@ -196,6 +205,20 @@ bool RideLoop::Load() {
         Time::state() = start->clocks;
         Time::state().inFixedTimeStep = false;
     }
+    // The ghost's own run has no ghost: it records its track.
+    if (!options_.ghostTrack.empty()) {
+        ghostRecorder_.emplace();
+        ghostRecorder_->Attach();
+    } else {
+        GhostDirector::Options ghosts;
+        ghosts.ghost = options_.ghost;
+        ghosts.scene = options_.scene;
+        ghosts.dataDir = dataDir_;
+        ghosts.wait = scripted();
+        ghosts.program = options_.ghostProgram;
+        ghosts_.emplace(std::move(ghosts));
+        ghosts_->Attach();
+    }
     if (Status loaded = engine_->scenes().LoadNow(options_.scene); !loaded)
         return Fail(2, loaded.error().message);
     if (start) Random::SetState(start->random);
@@ -211,6 +234,7 @@ bool RideLoop::Continues() const {
 }
 
 bool RideLoop::Step(double wallSeconds) {
+    if (ghosts_) ghosts_->Poll();
     double dt = wallSeconds;
     if (player_) {
         Result<double> next = player_->Next(Input::GetScriptedDevice());
@@ -220,6 +244,11 @@ bool RideLoop::Step(double wallSeconds) {
     lastDt_ = dt;
     engine_->Frame(dt);
     trace_->WriteRider();
+    if (ghosts_) {
+        const GhostTrack* track = nullptr;
+        if (const GhostFrame* ghost = ghosts_->FrameNow(&track)) trace_->WriteGhost(*track, *ghost);
+    }
+    if (ghostRecorder_) ghostRecorder_->Sample();
     trace_->NextFrame();
     if (options_.record.empty() && !listener_) return true;
     InputSystem& input = engine_->Service<InputSystem>();
@@ -250,6 +279,13 @@ int RideLoop::Finish() {
     if (loaded_ && listener_) listener_->Finished(*this);
     traceSink_.reset();
     if (trace_) trace_->Detach();
+    if (ghosts_) ghosts_->Detach();
+    if (ghostRecorder_) {
+        ghostRecorder_->Detach();
+        if (loaded_)
+            if (Status saved = ghostRecorder_->Save(options_.ghostTrack); !saved)
+                Fail(1, saved.error().message);
+    }
     if (loaded_ && !options_.record.empty())
         if (Status saved = recorder_.Save(options_.record); !saved) Fail(1, saved.error().message);
     if (loaded_ && scripted()) {

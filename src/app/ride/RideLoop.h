@@ -8,20 +8,23 @@
 //                 written fails before anything runs (exit 1); the data folder is chosen (a fresh
 //                 temporary one for a script without a folder of its own).
 //   Start         the engine on that folder; the content no ride runs without (the action map, the layer
-//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the ride script are
-//                 read and checked (exit 2).
+//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the
+//                 ride script are read and checked (exit 2).
 //                 -- the window opens here and attaches its back ends --
 //   Load          warnings and errors go to the console and every log line to the trace; the settings
 //                 store opens (saying so when settings will not be kept), the script's settings are
 //                 written and the recorder reads the ride's; the stored settings are applied (the start
 //                 language, volumes, full screen, frame cap); the trace follows riders; the scene loads
 //                 (exit 2, naming the file and line). A kept attempt's script sets the clocks its attempt
-//                 began with before the load, and its random stream after it.
-//   Continues / Step, once per frame: the script's frame (or the wall clock's time), Engine::Frame, the
-//                 trace line and the recording. The ride ends after `frames` frames, at the script's
-//                 end, or when the game calls Engine::Quit.
-//   Finish        the trace lets go of the riders, the recording is written, the summary printed (for a
-//                 script) and the trace closed: a write that fails is exit 1. Returns the exit code.
+//                 began with before the load, and its random stream after it. The ghosts follow the
+//                 scene loads from here (a scripted ride waits for a ghost's track at the load).
+//   Continues / Step, once per frame: a finished ghost track handed over, the script's frame (or the
+//                 wall clock's time), Engine::Frame, the trace's rider line and ghost line, the ghost's
+//                 track (the ghost's own run) and the recording. The ride ends after `frames` frames,
+//                 at the script's end, or when the game calls Engine::Quit.
+//   Finish        the trace lets go of the riders, the recording and the ghost track are written, the
+//                 summary printed (for a script) and the trace closed: a write that fails is exit 1.
+//                 Returns the exit code.
 //
 // A listener (Listen) hears the ride: before the first scene loads, every frame with its input as
 // the recording has it, and the end of the ride, before the recording is written.
@@ -30,6 +33,8 @@
 // (a bad script, a scene or content file that does not load).
 #pragma once
 
+#include "app/ghost/GhostDirector.h"
+#include "app/ghost/GhostRecorder.h"
 #include "app/ride/RideRecorder.h"
 #include "app/ride/ScriptPlayer.h"
 #include "app/ride/SimScript.h"
@@ -68,6 +73,13 @@ struct RideOptions {
     std::string record;   // write the ride as a script here; empty: no recording
     std::string dataDir;  // empty: a fresh temporary folder with a script, else the user's
     long long frames = 0; // > 0: end after this many frames
+    // A recorded script whose ride shows as a ghost (docs/ghosts.md); empty: the scene's kept best
+    // run, if any.
+    std::string ghost;
+    // The ghost's own run: write its track here (a hidden flag of `kickturn sim`).
+    std::string ghostTrack;
+    // The program a ghost's run starts; empty: the game's (GhostRun::RunGhostsWithThisProgram).
+    std::string ghostProgram;
     // Warnings and errors of the engine and loaders on standard error (off where the runner shows every
     // line there itself).
     bool problemsToConsole = true;
@@ -107,6 +119,8 @@ public:
     bool scripted() const { return !options_.script.empty(); }
     // Frames run so far; the next frame's number.
     long long frame() const { return trace_ ? trace_->frame() : 0; }
+    // The ghosts of the ride's scenes.
+    GhostDirector* ghosts() { return ghosts_ ? &*ghosts_ : nullptr; }
     // The time the last Step passed to Engine::Frame.
     double lastFrameSeconds() const { return lastDt_; }
 
@@ -123,6 +137,8 @@ private:
     std::optional<ScriptPlayer> player_;
     RideRecorder recorder_;
     RideListener* listener_ = nullptr;
+    std::optional<GhostDirector> ghosts_;
+    std::optional<GhostRecorder> ghostRecorder_;
     double lastDt_ = 0.0;
     bool warnedAmbiguousClick_ = false;
     // Made after the engine, so removed before it: the teardown of the scene is not part of the ride.

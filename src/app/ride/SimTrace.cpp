@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/UserStats.h"
+#include "game/presentation/ghost/GhostTrack.h"
 #include "game/skater/PlayerMainController.h"
 
 #include <algorithm>
@@ -276,6 +277,20 @@ void SimTrace::WriteRider() {
     line["rot"] = Json::array({r.x, r.y, r.z, r.w});
     line["grounding"] = EnumName(rider->CurrentAxleGroundingState());
     line["rail"] = rider->RailInReach();
+    Write(std::move(line));
+}
+
+void SimTrace::WriteGhost(const GhostTrack& track, const GhostFrame& ghost) {
+    const glm::quat& r = ghost.rotation;
+    Json line;
+    line["frame"] = frame_;
+    line["kind"] = "ghost";
+    line["state"] = track.StateName(ghost);
+    line["pos"] = Vec(ghost.position);
+    line["vel"] = Vec(ghost.velocity);
+    line["rot"] = Json::array({r.x, r.y, r.z, r.w});
+    line["grounding"] = track.GroundingName(ghost);
+    line["rail"] = ghost.rail;
     Write(std::move(line));
 }
 

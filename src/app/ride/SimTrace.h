@@ -18,7 +18,9 @@
 
 namespace kt {
 
+class GhostTrack;
 class PlayerMainController;
+struct GhostFrame;
 class SettingsStore;
 class UserStats;
 
@@ -72,6 +74,8 @@ public:
     void FollowStats(UserStats& stats);
 
     void WriteRider();
+    // {"frame":…,"kind":"ghost",…}: the fields of the rider line, from a frame of a ghost's track.
+    void WriteGhost(const GhostTrack& track, const GhostFrame& ghost);
     void NextFrame() { ++frame_; }
     long long frame() const { return frame_; }
     // The errno of the first line that could not be written; 0 while every line was.

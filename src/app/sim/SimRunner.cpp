@@ -5,12 +5,14 @@
 
 namespace kt {
 
-int RunSim(const SimOptions& options) {
+int RunSim(const SimOptions& options, const SimGhost& ghost) {
     RideOptions ride;
     ride.scene = options.scene;
     ride.script = options.script;
     ride.trace = options.trace;
     ride.dataDir = options.dataDir;
+    ride.ghost = ghost.script;
+    ride.ghostTrack = ghost.track;
     AttemptReplays replays; // outlives the ride
     RideLoop loop(ride);
     loop.Listen(&replays);

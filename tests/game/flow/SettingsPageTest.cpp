@@ -416,7 +416,7 @@ TEST_F(SettingsPage, LongLanguagesFitTheirBoxesAt800x600) {
                 walk(child->gameObject());
         };
         walk(*Find("Settings/Page"));
-        EXPECT_EQ(labels, 11); // the ten rows' and the close button's
+        EXPECT_EQ(labels, 12); // the eleven rows' and the close button's
         // The whole panel, and the hint line under it, on the screen.
         const auto corners = panel.screenCorners();
         EXPECT_GE(corners[0].x, 0.0f);
