@@ -1,6 +1,6 @@
 #include "app/ghost/GhostDirector.h"
 
-#include "app/ghost/GhostReplayCheck.h"
+#include "app/stamp/ReplayStamp.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Engine.h"
@@ -69,7 +69,7 @@ std::string GhostDirector::ScriptFor(const std::string& name) const {
         Log::Warning(best.string(), ": not JSON; no ghost rides in ", name);
         return {};
     }
-    if (GhostReplayIsStale(script, name)) return {};
+    if (IsStale(script, name)) return {}; // kept under other rules or content
     return best.string();
 }
 

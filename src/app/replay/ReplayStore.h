@@ -12,8 +12,8 @@
 // the game writes depends on it. The store waits for what it was handed when it goes (or at Flush).
 #pragma once
 
-#include "app/replay/ReplayStamp.h"
 #include "app/ride/RideRecorder.h"
+#include "app/stamp/ReplayStamp.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 // A ride driven by the devices (the window's) does not wait for its ghost: the scene's puppet is there
 // from the load, gets its track when the ghost's run is done, and from then on plays in step with the
 // level's clock.
+#include "app/ghost/KeptBest.h"
 #include "app/ride/RideLoop.h"
 #include "engine/core/Time.h"
 #include "game/presentation/ghost/GhostPuppet.h"
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 TEST(GhostBackground, TheWindowsRideGetsItsGhostWithoutWaiting) {
     const fs::path data = fs::path(testing::TempDir()) / ("kickturn-ghost-bg-" + std::to_string(::getpid()));
     fs::remove_all(data);
-    fs::create_directories(data / "replays" / "Park");
-    fs::copy_file(std::string(KICKTURN_CONTENT_DIR) + "/scripts/park_halfpipe_airs.json",
-                  data / "replays" / "Park" / "best.json");
+    test::KeepAsBest(std::string(KICKTURN_CONTENT_DIR) + "/scripts/park_halfpipe_airs.json", data, "Park");
     RideOptions options;
     options.scene = "Park";
     options.dataDir = data.string();

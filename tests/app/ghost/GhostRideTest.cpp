@@ -1,6 +1,7 @@
 // Ghosts through the real binary: a ghost replays its ride exactly, and a level picks its kept best
 // run as the ghost unless the setting or the stamp rules it out.
 #include "app/GameProcess.h"
+#include "app/ghost/KeptBest.h"
 #include "app/sim/SimRunner.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +103,23 @@ TEST_F(GhostRide, ALevelRidesWithItsBestRunUnlessTurnedOffOrStale) {
         bool ghost;
         const char* warning;
     };
-    nlohmann::json stale = script;
-    stale["replay"] = {{"scene", "BowlPark"}, {"rules", 1}, {"content", "0123456789abcdef"}};
+    // A best run is kept with the stamp of the build that rode it.
+    nlohmann::json kept = script;
+    kept["replay"] = {
+        {"scene", "Park"}, {"rules", kReplayRulesVersion}, {"content", ContentHash(kContent, "Park")}};
+    nlohmann::json otherContent = kept;
+    otherContent["replay"]["content"] = "0123456789abcdef";
+    nlohmann::json otherScene = kept;
+    otherScene["replay"]["scene"] = "BowlPark";
     const std::vector<Case> cases = {
         {"none kept", nullptr, nlohmann::json::object(), false, nullptr},
-        {"kept", script, nlohmann::json::object(), true, nullptr},
-        {"switched off", script, {{"Ghosts", 0}}, false, nullptr},
-        {"stale", stale, nlohmann::json::object(), false, nullptr},
+        {"kept", kept, nlohmann::json::object(), true, nullptr},
+        {"switched off", kept, {{"Ghosts", 0}}, false, nullptr},
+        {"other content", otherContent, nlohmann::json::object(), false, nullptr},
+        {"other scene", otherScene, nlohmann::json::object(), false, nullptr},
+        {"no stamp", script, nlohmann::json::object(), false, nullptr},
         {"not a ride",
-         {{"segments", "many"}},
+         {{"segments", "many"}, {"replay", kept["replay"]}},
          nlohmann::json::object(),
          false,
          "the ghost's ride did not run"},
@@ -141,8 +150,7 @@ TEST_F(GhostRide, ALevelRidesWithItsBestRunUnlessTurnedOffOrStale) {
 TEST_F(GhostRide, TheSwitchHidesTheLevelsGhostAtOnce) {
     const std::string ride = kContent + "/scripts/park_halfpipe_airs.json";
     const fs::path data = Path("data");
-    fs::create_directories(data / "replays" / "Park");
-    fs::copy_file(ride, data / "replays" / "Park" / "best.json");
+    test::KeepAsBest(ride, data, "Park");
     nlohmann::json rider = {{"segments", nlohmann::json::array({
                                              {{"ticks", 20}},
                                              {{"ticks", 5}, {"click", "Settings/Opener/Gear"}},
@@ -194,8 +202,7 @@ TEST_F(GhostRide, ABadGhostScriptIsRefusedBeforeTheRide) {
 TEST_F(GhostRide, OnlyTheGameProgramRidesGhosts) {
     const std::string ride = kContent + "/scripts/park_crash.json";
     const fs::path data = Path("data");
-    fs::create_directories(data / "replays" / "Park");
-    fs::copy_file(ride, data / "replays" / "Park" / "best.json");
+    test::KeepAsBest(ride, data, "Park");
     ASSERT_EQ(RunSim(SimOptions{"Park", ride, Path("in.jsonl"), data.string()}), 0);
     EXPECT_TRUE(Lines(Path("in.jsonl"), "ghost").empty());
     bool said = false;

@@ -1,4 +1,4 @@
-#include "app/replay/ReplayStamp.h"
+#include "app/stamp/ReplayStamp.h"
 
 #include "engine/core/EngineContext.h"
 
