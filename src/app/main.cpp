@@ -7,6 +7,7 @@
 //   kickturn demo [--frames N] [--data-dir DIR]     plays the engine demo scene headless
 #include "app/game/GameRunner.h"
 #include "app/sim/SimRunner.h"
+#include "app/viewer/ViewerSim.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -124,8 +125,18 @@ int main(int argc, char** argv) {
     demo->add_option("--data-dir", dataDir, "folder of the settings store");
     kt::SimOptions sim;
     CLI::App* simCommand = app.add_subcommand("sim", "play a scripted ride headless and write its trace");
-    simCommand->add_option("--scene", sim.scene, "scene name or file")->required();
-    simCommand->add_option("--input", sim.script, "the ride script (JSON)")->required();
+    kt::ViewerSimOptions viewerSim;
+    simCommand->add_option("--scene", sim.scene, "scene name or file (with --replay: default the replay's)");
+    CLI::Option* simInput = simCommand->add_option("--input", sim.script, "the ride script (JSON)");
+    CLI::Option* simReplay = simCommand->add_option(
+        "--replay", viewerSim.file, "play a replay (or a script) as the replay viewer does, headless");
+    simInput->excludes(simReplay);
+    simCommand->add_option("--seek", viewerSim.seek, "with --replay: seek to this frame first")
+        ->check(AtLeast(0))
+        ->needs(simReplay);
+    simCommand->add_option("--frames", viewerSim.frames, "with --replay: stop before this frame")
+        ->check(AtLeast(1))
+        ->needs(simReplay);
     simCommand->add_option("--trace", sim.trace, "trace file, or - for standard output");
     simCommand->add_option("--data-dir", sim.dataDir, "settings folder (default: a fresh temporary one)");
     try {
@@ -134,6 +145,16 @@ int main(int argc, char** argv) {
         // Usage errors exit 2, like a bad script.
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    }
+    if (*simCommand && !viewerSim.file.empty()) {
+        viewerSim.scene = sim.scene;
+        viewerSim.trace = sim.trace;
+        viewerSim.dataDir = sim.dataDir;
+        return kt::RunViewerSim(viewerSim);
+    }
+    if (*simCommand && (sim.scene.empty() || sim.script.empty())) {
+        std::fprintf(stderr, "sim: --scene and --input are required (or --replay FILE)\n");
+        return 2;
     }
     if (*simCommand) return kt::RunSim(sim);
     if (*demo) return RunDemo(frames, dataDir);

@@ -8,8 +8,8 @@
 //                 written fails before anything runs (exit 1); the data folder is chosen (a fresh
 //                 temporary one for a script without a folder of its own).
 //   Start         the engine on that folder; the content no ride runs without (the action map, the layer
-//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the ride script are
-//                 read and checked (exit 2).
+//                 list, the language tables), the scene's name (an unknown one lists the scene names) and the
+//                 ride script are read and checked (exit 2).
 //                 -- the window opens here and attaches its back ends --
 //   Load          warnings and errors go to the console and every log line to the trace; the settings
 //                 store opens (saying so when settings will not be kept), the script's settings are
@@ -51,6 +51,10 @@ struct RideOptions {
     // Warnings and errors of the engine and loaders on standard error (off where the runner shows every
     // line there itself).
     bool problemsToConsole = true;
+    // Watching a ride again (the replay viewer): the settings store is a throwaway one in memory and no
+    // statistics service is installed, so nothing of the ride reaches the player's progress, settings
+    // or statistics; no summary is printed.
+    bool watching = false;
 };
 
 // Ok when `path` can be written, without changing a file that is there; `what` names the output in
@@ -86,6 +90,8 @@ public:
     long long frame() const { return trace_ ? trace_->frame() : 0; }
     // The time the last Step passed to Engine::Frame.
     double lastFrameSeconds() const { return lastDt_; }
+    // The ride script once Start has read it; nullptr without one.
+    const SimScript* script() const { return script_ ? &*script_ : nullptr; }
 
 private:
     RideOptions options_;

@@ -183,7 +183,7 @@ Result<SimScript> ParseSimScript(JsonSource source, const ActionMap& actions) {
     ScriptReader reader(script.source, actions);
     FieldReader& r = reader.r;
     const Json& root = script.source.root();
-    if (!r.Object(root, {"dt", "settings", "touch", "controller", "segments"})) return r.Error();
+    if (!r.Object(root, {"dt", "settings", "touch", "controller", "segments", "replay"})) return r.Error();
     for (const char* key : {"touch", "controller"})
         if (root.contains(key)) {
             FieldReader::Scope at(r, key, "");
