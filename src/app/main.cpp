@@ -8,6 +8,7 @@
 #include "app/game/GameRunner.h"
 #include "app/sim/SimRunner.h"
 #include "app/viewer/ViewerSim.h"
+#include "app/viewer/ViewerWindow.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     kt::GameOptions game;
     std::string windowed;
     std::vector<std::string> shotsAt;
-    app.add_option("--scene", game.scene, "scene name or file (default: Start)");
+    CLI::Option* gameScene = app.add_option("--scene", game.scene, "scene name or file (default: Start)");
     app.add_option("--data-dir", game.dataDir,
                    "settings folder (default: the user's; with --input a fresh temporary one)");
     app.add_option("--frames", game.frames, "quit after this many frames")->check(AtLeast(1));
@@ -115,6 +116,17 @@ int main(int argc, char** argv) {
     app.add_flag(
         "--verbose", game.verbose,
         "print the game's log lines on the console too (they always go to kickturn.log in the data folder)");
+    kt::ViewerWindowOptions viewerWindow;
+    CLI::Option* replay = app.add_option("--replay", viewerWindow.file,
+                                         "watch a replay (or a ride script) in the replay viewer");
+    app.add_option("--seek", viewerWindow.seek, "with --replay: start at this frame of the ride")
+        ->check(AtLeast(0))
+        ->needs(replay);
+    app.add_flag("--paused", viewerWindow.paused, "with --replay: start paused")->needs(replay);
+    app.add_option("--camera", viewerWindow.camera,
+                   "with --replay: the camera, rig (default), orbit or tripod")
+        ->check(CLI::IsMember({"rig", "orbit", "tripod"}))
+        ->needs(replay);
     app.add_option("--virtual-pad-script", game.virtualPadScript)->group("");
     app.add_flag("--stats", game.stats)->group("");
 
@@ -161,6 +173,15 @@ int main(int argc, char** argv) {
     if (std::string error; !ReadGameFlags(windowed, shotsAt, game, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
+    }
+    if (!viewerWindow.file.empty()) {
+        viewerWindow.scene = gameScene->count() > 0 ? game.scene : "";
+        viewerWindow.frames = game.frames;
+        viewerWindow.screenshot = game.screenshot;
+        viewerWindow.screenshotsAt = game.screenshotsAt;
+        viewerWindow.windowSize = game.windowSize;
+        viewerWindow.uncapped = game.uncapped;
+        return kt::RunViewerWindow(viewerWindow);
     }
     return kt::RunGame(game);
 }

@@ -3,8 +3,10 @@
 #include "app/ride/TempDir.h"
 #include "app/sim/SimRunner.h"
 #include "app/viewer/ViewerClock.h"
+#include "app/viewer/ViewerObjects.h"
 #include "app/viewer/ViewerSim.h"
 #include "engine/core/Transform.h"
+#include "game/replay/ReplayCamera.h"
 #include "game/skater/PlayerMainController.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ std::vector<RiderState> Played(const std::string& scene, const std::string& scri
 
 // Seeking to frame N shows the rider of playing to frame N: after playing ahead and seeking back, after
 // seeking forward from the middle, across a crash and its respawn (a new rider), at the first and the
-// last frame.
+// last frame. The viewer's controls and its orbit camera are in the scene, as in the window.
 TEST(ReplayViewer, SeekShowsTheRiderOfPlayingToThatFrame) {
     struct Case {
         const char* script;
@@ -71,6 +73,10 @@ TEST(ReplayViewer, SeekShowsTheRiderOfPlayingToThatFrame) {
         const std::vector<RiderState> played = Played("Park", kScripts + c.script);
         ASSERT_FALSE(played.empty());
         ReplayViewer viewer({kScripts + c.script, "Park", ""});
+        viewer.loaded = [](Engine&) {
+            if (ReplayCamera* camera = ViewerObjects::Add().camera.Get())
+                camera->mode = ReplayCamera::Mode::Orbit;
+        };
         ASSERT_TRUE(viewer.Open());
         ASSERT_TRUE(viewer.Restart());
         EXPECT_EQ(viewer.totalFrames(), static_cast<long long>(played.size()));
