@@ -172,6 +172,7 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
             BackendLog::Error("audio: ", sounds.error().message);
         pointers.Reset();
     };
+    BackendLog::Info("viewer: watching ", options.file);
     if (!viewer.Open() || !viewer.SeekTo(options.seek)) return viewer.exitCode();
     viewer.clock().SetPaused(options.paused);
 
@@ -283,12 +284,14 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
         window.Swap();
         if (!options.uncapped) pacer.Wait(1.0 / 60.0);
     }
+    const long long frameShown = viewer.frame(), total = viewer.totalFrames();
     if (writer)
         for (const std::string& failed : writer->Flush()) {
             BackendLog::Error("window: ", failed);
             exitCode = 1;
         }
     viewer.Close();
+    BackendLog::Info("viewer: left at frame ", frameShown, " of ", total, closed ? " (window closed)" : "");
     return exitCode;
 }
 

@@ -18,11 +18,18 @@ struct WatchDevices::State {
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld{}, padPressed{};
     std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};
     std::vector<SDL_GameController*> pads;
+    // Presses seen as SDL queued them: a press and release between two polls still counts.
+    std::array<bool, SDL_NUM_SCANCODES> pressedSinceLastPoll{};
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padPressedSinceLastPoll{};
     float wheelSinceLastPoll = 0.0f;
     bool gameControllerStarted = false;
 
     static int Watch(void* self, SDL_Event* e) {
         auto* state = static_cast<State*>(self);
+        if (e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.scancode < SDL_NUM_SCANCODES)
+            state->pressedSinceLastPoll[e->key.keysym.scancode] = true;
+        if (e->type == SDL_CONTROLLERBUTTONDOWN && e->cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
+            state->padPressedSinceLastPoll[e->cbutton.button] = true;
         if (e->type == SDL_MOUSEWHEEL)
             state->wheelSinceLastPoll +=
                 e->wheel.preciseY != 0.0f ? e->wheel.preciseY : static_cast<float>(e->wheel.y);
@@ -48,8 +55,9 @@ void WatchDevices::Poll() {
     const Uint8* keys = SDL_GetKeyboardState(&count);
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
         const bool down = i < count && keys[i];
-        s.pressed[i] = down && !s.held[i];
+        s.pressed[i] = (down && !s.held[i]) || s.pressedSinceLastPoll[i];
         s.held[i] = down;
+        s.pressedSinceLastPoll[i] = false;
     }
     // Pads come and go: keep the attached ones, open the new ones.
     std::erase_if(s.pads, [](SDL_GameController* pad) {
@@ -72,8 +80,9 @@ void WatchDevices::Poll() {
     SDL_GameController* pad = s.pads.empty() ? nullptr : s.pads.front();
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
         const bool down = pad && SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b));
-        s.padPressed[b] = down && !s.padHeld[b];
+        s.padPressed[b] = (down && !s.padHeld[b]) || s.padPressedSinceLastPoll[b];
         s.padHeld[b] = down;
+        s.padPressedSinceLastPoll[b] = false;
     }
     for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
         const float v =

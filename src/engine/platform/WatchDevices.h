@@ -3,10 +3,11 @@
 //
 // The input layer's SDL back end would hand every key and button to the ride's actions; this reader
 // gives them to no player. It reads SDL's current state once per frame (Poll, after the window has
-// pumped SDL's events): keys and pad buttons as held and as pressed since the previous poll, the
-// axes of the first game controller (sticks -1..1 with a dead zone, triggers 0..1), and the mouse
-// wheel's clicks since the previous poll (an event watch counts them as SDL queues them). Game
-// controllers are opened as they are connected. Main thread only, with a window open.
+// pumped SDL's events): keys and pad buttons as held and as pressed since the previous poll (an event
+// watch sees the presses as SDL queues them, so a tap between two polls counts), the axes of the first game
+// controller (sticks -1..1 with a dead zone, triggers 0..1), and the mouse wheel's clicks since the previous
+// poll (an event watch counts them as SDL queues them). Game controllers are opened as they are connected.
+// Main thread only, with a window open.
 #pragma once
 
 #include "engine/input/Devices.h"
