@@ -65,6 +65,8 @@ void ReplaysPage::Open() {
 }
 
 void ReplaysPage::Close() {
+    // Every canvas hears Cancel: only an open page goes back.
+    if (!open_) return;
     open_ = false;
     if (GameObject* p = page.Get()) p->SetActive(false);
     if (GameObject* m = menuPage.Get()) m->SetActive(true);
@@ -106,8 +108,11 @@ void ReplaysPage::ShowRows() {
         for (Transform* child : row->transform().children())
             if (auto* label = child->gameObject().GetComponent<Text>())
                 label->SetText(RowText(entries_[static_cast<size_t>(first_ + i)]));
-        if (auto* button = row->GetComponent<Button>())
+        if (auto* button = row->GetComponent<Button>()) {
             button->onClick.AddListener(this, [this, i] { Watch(i); });
+            // Keys and pads start on the first row.
+            if (i == 0) button->Select();
+        }
     }
 }
 
