@@ -24,7 +24,7 @@ TEST(SimScriptFile, BadScriptsAreRefusedNamingTheLineAndTheSegment) {
              Case{"[]", "ride.json:1: expected an object, got a list"},
              Case{"{\"dt\": 0.02}", "ride.json:1: missing key 'segments'"},
              Case{"{\"segments\": [],\n \"speed\": 2}",
-                  "ride.json:2: unknown key 'speed' (expected dt, settings, touch, controller, segments)"},
+                  "ride.json:2: unknown key 'speed' (expected dt, settings, touch, controller, segments, replay)"},
              Case{"{\"touch\":\n 1, \"segments\": []}",
                   "ride.json:2: field 'touch': expected a bool, got a number"},
              Case{"{\"dt\":\n -0.02, \"segments\": []}",
