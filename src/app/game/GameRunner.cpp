@@ -486,9 +486,12 @@ int RunGame(const GameOptions& options) {
             return 0;
         ride.scene = watch->from == "menu" ? "MainMenu" : watch->scene;
         ReplaysPage::openOnStart = watch->from == "menu";
+        // The outputs and the test pad were the first ride's.
         ride.frames = 0;
+        ride.trace.clear();
         ride.screenshot.clear();
         ride.screenshotsAt.clear();
+        ride.virtualPadScript.clear();
     }
 }
 
