@@ -26,6 +26,8 @@ namespace {
 constexpr int kRingSpots = 8;
 constexpr float kRingInset = 0.85f;
 constexpr float kRingRise = 4.0f;
+// Degrees the orbit's view rises at a time over something close behind it.
+constexpr float kRiseStep = 10.0f;
 } // namespace
 
 void ReplayCamera::OnEnable() {
@@ -98,10 +100,20 @@ bool ReplayCamera::ViewPoints(glm::vec3& eye, glm::vec3& target) {
     if (!rider) return false;
     target = rider->transform().position() + glm::vec3(0.0f, riderPointHeight, 0.0f);
     if (mode == Mode::Orbit) {
-        const float yaw = glm::radians(orbitYaw), pitch = glm::radians(orbitPitch);
-        const glm::vec3 back{-std::sin(yaw) * std::cos(pitch), std::sin(pitch),
-                             -std::cos(yaw) * std::cos(pitch)};
-        eye = PullIn(target, target + back * orbitDistance);
+        // Where the park is too near behind the camera (a railing at the rider's back), the view rises
+        // over it rather than closing in on the rider; the orbit's own pitch stays as set.
+        const float yaw = glm::radians(orbitYaw);
+        const float wanted = std::min(orbitDistance, kMinDistance * 2.0f);
+        float farthest = -1.0f;
+        for (float pitchDegrees = orbitPitch;; pitchDegrees = std::min(kMaxPitch, pitchDegrees + kRiseStep)) {
+            const float pitch = glm::radians(pitchDegrees);
+            const glm::vec3 back{-std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                                 -std::cos(yaw) * std::cos(pitch)};
+            const glm::vec3 candidate = PullIn(target, target + back * orbitDistance);
+            const float distance = glm::length(candidate - target);
+            if (distance > farthest) farthest = distance, eye = candidate;
+            if (distance >= wanted - 1e-3f || pitchDegrees >= kMaxPitch) break;
+        }
         return true;
     }
     const std::vector<glm::vec3> spots = TripodSpots();

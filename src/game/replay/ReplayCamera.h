@@ -7,7 +7,8 @@
 //
 //   Rig     the scene's gameplay camera, untouched.
 //   Orbit   round the rider's body point at `orbitDistance`, turned by Orbit (yaw about up, pitch
-//           above the horizon) and zoomed by Zoom; pulled in where the park is between it and the rider.
+//           above the horizon) and zoomed by Zoom; pulled in where the park is between it and the rider,
+//           and, where that would bring it nearer than twice kMinDistance, raised over the obstacle.
 //   Tripod  at the camera spot nearest the rider from which the rider's body point is in sight (else
 //           the nearest), `tripodHeight` above it, looking at the rider. Spots come from TripodSpots.
 //
