@@ -46,6 +46,25 @@ constexpr double kSkipSeconds = 5.0;
 // Degrees the orbit starts turned from the ride camera's heading, so that it shows another side at once.
 constexpr float kOrbitStartTurn = 50.0f;
 
+// The window's drawing, off while the ride's frames run: of the frames one window frame runs (two at
+// 2x, none while paused) only the last state is drawn, once, after them.
+class ViewerBackend final : public RenderBackend {
+public:
+    explicit ViewerBackend(std::unique_ptr<RenderBackend> inner) : inner_(std::move(inner)) {}
+    std::string name() const override { return inner_->name(); }
+    void Draw(const RenderFrame& frame) override {
+        if (drawing) inner_->Draw(frame);
+    }
+    bool ReadPixels(Image& out) override { return inner_->ReadPixels(out); }
+    RenderStats stats() const override { return inner_->stats(); }
+    bool drawsFrames() const override { return drawing; }
+
+    bool drawing = false;
+
+private:
+    std::unique_ptr<RenderBackend> inner_;
+};
+
 // The camera the watcher chose, kept across the rides a seek makes.
 struct CameraChoice {
     ReplayCamera::Mode mode = ReplayCamera::Mode::Rig;
@@ -145,6 +164,7 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
     Ref<ReplayCamera> cameraComponent;
     ViewerPointers pointers;
     pointers.controls = [&] { return controls.Get(); };
+    ViewerBackend* backend = nullptr; // the current ride's, owned by its renderer
 
     // After each load: the platform's facts and the viewer's own objects over the ride. Before any frame
     // runs, so a seek simulates the same frames with them as a ride played from the start.
@@ -165,7 +185,9 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
             BackendLog::Error("render: ", glError);
             return;
         }
-        engine.Service<Renderer>().SetBackend(std::move(gl));
+        auto wrapped = std::make_unique<ViewerBackend>(std::move(gl));
+        backend = wrapped.get();
+        engine.Service<Renderer>().SetBackend(std::move(wrapped));
         AudioSystem& audio = engine.Service<AudioSystem>();
         audio.Open();
         if (Status sounds = RegisterGameSounds(audio); !sounds)
@@ -262,24 +284,26 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
             c->Show({viewer.clock().paused(), viewer.clock().speed(), viewer.seconds(), viewer.totalSeconds(),
                      ReplayCamera::ModeKey(camera.mode), false});
 
-        // The ride's frames that are due, each drawn; none due: the last one drawn again as it stands.
-        const long long before = viewer.frame();
+        // The ride's frames that are due, undrawn; then what they left (or the last frame, none being due)
+        // is drawn once, with the camera and the controls as they stand.
+        if (backend) backend->drawing = false;
         if (!viewer.Advance(wall)) {
             exitCode = viewer.exitCode();
             break;
         }
-        if (viewer.frame() == before) {
-            engine.Service<UiSystem>().LayoutNow();
-            renderer.Render();
-        }
+        if (!viewer.hasRide()) break;
+        Renderer& drawn = viewer.engine().Service<Renderer>();
+        if (backend) backend->drawing = true;
+        viewer.engine().Service<UiSystem>().LayoutNow();
+        drawn.Render();
         const bool lastFrame = options.frames > 0 && frame + 1 == options.frames;
         for (const auto& [at, file] : options.screenshotsAt)
             if (at == frame) {
                 Image image;
-                if (renderer.backend().ReadPixels(image)) writer->Save(file, std::move(image));
+                if (drawn.backend().ReadPixels(image)) writer->Save(file, std::move(image));
             }
         if (lastFrame && !options.screenshot.empty()) {
-            if (renderer.backend().ReadPixels(last)) writer->Save(options.screenshot, std::move(last));
+            if (drawn.backend().ReadPixels(last)) writer->Save(options.screenshot, std::move(last));
         }
         window.Swap();
         if (!options.uncapped) pacer.Wait(1.0 / 60.0);
