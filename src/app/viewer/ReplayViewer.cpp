@@ -66,6 +66,7 @@ bool ReplayViewer::SeekTo(long long target) {
         for (double dt : frameTimes_)
             startOf_.push_back(startOf_.back() + dt);
     }
+    if (starting) starting(ride_->engine());
     if (!ride_->Load()) return Fail(ride_->Finish());
     if (loaded) loaded(ride_->engine());
     target = std::clamp(target, 0LL, totalFrames());

@@ -8,9 +8,10 @@
 // deterministic, so frame N reached this way is frame N of playing. Restart is a seek to frame 0 and
 // a skip forward a seek to the frame that many game seconds on.
 //
-// The window and the headless runner hang their own work on the ride through the hooks: `loaded` runs
-// after the scene has loaded and before the frames ahead are simulated (platform facts, the overlay),
-// `ready` once the ride stands at its target frame (the drawing and sound back ends).
+// The window and the headless runner hang their own work on the ride through the hooks: `starting`
+// runs on the new engine before the scene loads (the platform's facts), `loaded` after the scene has
+// loaded and before the frames ahead are simulated (the viewer's objects), `ready` once the ride stands
+// at its target frame (the drawing and sound back ends).
 #pragma once
 
 #include "app/ride/RideLoop.h"
@@ -39,6 +40,7 @@ public:
     explicit ReplayViewer(ViewerOptions options);
     ~ReplayViewer();
 
+    std::function<void(Engine&)> starting;
     std::function<void(Engine&)> loaded;
     std::function<void(Engine&)> ready;
 

@@ -1,5 +1,6 @@
 #include "app/viewer/ViewerWindow.h"
 
+#include "app/viewer/ReplayStaleness.h"
 #include "app/viewer/ReplayViewer.h"
 #include "app/viewer/ViewerObjects.h"
 #include "engine/audio/AudioSystem.h"
@@ -166,12 +167,13 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
     pointers.controls = [&] { return controls.Get(); };
     ViewerBackend* backend = nullptr; // the current ride's, owned by its renderer
 
-    // After each load: the platform's facts and the viewer's own objects over the ride. Before any frame
-    // runs, so a seek simulates the same frames with them as a ride played from the start.
-    viewer.loaded = [&](Engine& engine) {
-        Platform& platform = engine.Service<Platform>();
-        platform.windowed = true;
+    // Before each load the platform's facts, after it the viewer's own objects over the ride: before any
+    // frame runs, so a seek simulates the same frames with them as a ride played from the start.
+    viewer.starting = [&](Engine& engine) {
+        engine.Service<Platform>().windowed = true;
         engine.Service<Renderer>().SetDrawableSize(window.drawableSize());
+    };
+    viewer.loaded = [&](Engine&) {
         const ViewerObjects objects = ViewerObjects::Add();
         controls = objects.controls;
         cameraComponent = objects.camera;
@@ -197,6 +199,8 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
     BackendLog::Info("viewer: watching ", options.file);
     if (!viewer.Open() || !viewer.SeekTo(options.seek)) return viewer.exitCode();
     viewer.clock().SetPaused(options.paused);
+    // A replay (not a plain script) recorded before a change of the rules or the park says so.
+    const bool stale = ReplaySceneOf(options.file) && ReplayIsStale(options.file, viewer.scene());
 
     WatchDevices watch;
     std::optional<ScreenshotWriter> writer;
@@ -282,7 +286,7 @@ int RunViewerIn(Window& window, const ViewerWindowOptions& options, bool& closed
         }
         if (ReplayViewerControls* c = controls.Get())
             c->Show({viewer.clock().paused(), viewer.clock().speed(), viewer.seconds(), viewer.totalSeconds(),
-                     ReplayCamera::ModeKey(camera.mode), false});
+                     ReplayCamera::ModeKey(camera.mode), stale});
 
         // The ride's frames that are due, undrawn; then what they left (or the last frame, none being due)
         // is drawn once, with the camera and the controls as they stand.
