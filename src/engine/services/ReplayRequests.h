@@ -2,8 +2,9 @@
 //
 // An engine service (`EngineContext::Current().Service<ReplayRequests>()`). The windowed game sets
 // `folder` (the data folder's replays/) before the scene loads, and with it says that it can open the
-// viewer; elsewhere (headless runs, the viewer itself) the folder is empty and the game's replay buttons
-// hide. A button asks with OpenCurrentAttempt (the attempt just ended in this scene: the program ends it
+// viewer; elsewhere (headless runs, ride scripts, the viewer itself) the folder is empty, the replays
+// page lists nothing and the buttons ask for nothing (they are there all the same, so that a ride
+// plays the same wherever it plays). A button asks with OpenCurrentAttempt (the attempt just ended in this scene: the program ends it
 // first, by loading a scene, so that it is written, and then opens the scene's newest attempt) or
 // OpenFile; the program takes the request after the frame (Take) and opens the viewer. One request is
 // kept: a later one replaces it.

@@ -1,16 +1,11 @@
 #include "game/replay/ReplayButton.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/ReplayRequests.h"
 
 namespace kt {
-
-void ReplayButton::OnEnable() {
-    if (!Engine::Current().Service<ReplayRequests>().available()) gameObject().SetActive(false);
-}
 
 void ReplayButton::Execute() {
     ReplayRequests& requests = Engine::Current().Service<ReplayRequests>();

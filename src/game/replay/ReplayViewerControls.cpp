@@ -5,9 +5,8 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/services/Localization.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 
 #include <cstdio>
 
@@ -26,17 +25,12 @@ std::string SpeedText(double speed) {
 std::string ReplayViewerControls::ControlAt(glm::vec2 screenPixels) const {
     const GameObject* root = bar.Get();
     if (!root || !root->activeInHierarchy()) return {};
-    const Graphic* hit = Engine::Current().Service<UiSystem>().Raycast(screenPixels);
-    if (!hit) return {};
-    for (const Transform* t = &hit->transform(); t; t = t->parent()) {
-        const std::string& name = t->gameObject().name();
-        if (&t->gameObject() == root) return {};
-        if (name.rfind("Btn_", 0) == 0) {
-            // Only a button of this bar counts: walk on to make sure it is under it.
-            for (const Transform* up = t->parent(); up; up = up->parent())
-                if (&up->gameObject() == root) return name.substr(4);
-            return {};
-        }
+    for (const Transform* child : root->transform().children()) {
+        const GameObject& button = child->gameObject();
+        if (button.name().rfind("Btn_", 0) != 0 || !button.activeInHierarchy()) continue;
+        if (const auto* rect = button.GetComponent<RectTransform>();
+            rect && rect->ContainsScreenPoint(screenPixels))
+            return button.name().substr(4);
     }
     return {};
 }

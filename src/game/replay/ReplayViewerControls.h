@@ -4,8 +4,10 @@
 //
 // The buttons are drawn by the interface but never clicked through it: the ride's interface hears only
 // the ride's script, so the viewer asks ControlAt which of its buttons a pointer is on and acts itself.
-// A button is a child of the bar named "Btn_<action>" ("Btn_play", "Btn_restart", ...); the viewer
-// knows the actions. Show writes the status into the texts (language tables: the "viewer." keys).
+// None of the controls' graphics is a raycast target: the ride's own clicks (a recorded click on a
+// result page) reach the ride's controls under them as in the ride. A button is a child of the bar
+// named "Btn_<action>" ("Btn_play", "Btn_restart", ...); the viewer knows the actions. Show writes the
+// status into the texts (language tables: the "viewer." keys).
 #pragma once
 
 #include "engine/core/Component.h"

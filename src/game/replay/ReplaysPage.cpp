@@ -31,10 +31,6 @@ std::string RowText(const ReplayEntry& e) {
 
 void ReplaysPage::Start() {
     if (GameObject* p = page.Get()) p->SetActive(false);
-    if (!Engine::Current().Service<ReplayRequests>().available()) {
-        if (GameObject* b = openButton.Get()) b->SetActive(false);
-        return;
-    }
     if (openOnStart) {
         openOnStart = false;
         Open();
@@ -42,7 +38,6 @@ void ReplaysPage::Start() {
 }
 
 void ReplaysPage::Update() {
-    if (!Engine::Current().Service<ReplayRequests>().available()) return;
     const GameObject* menu = menuPage.Get();
     if (GameObject* b = openButton.Get()) {
         const bool wanted = !open_ && menu && menu->activeSelf();
@@ -52,11 +47,11 @@ void ReplaysPage::Update() {
 
 void ReplaysPage::Open() {
     const ReplayRequests& requests = Engine::Current().Service<ReplayRequests>();
-    if (!requests.available()) return;
     entries_.clear();
-    for (const std::string& scene : Engine::Current().scenes().buildList())
-        for (ReplayEntry& entry : ListReplays(requests.folder, scene, requests.isStale))
-            entries_.push_back(std::move(entry));
+    if (requests.available())
+        for (const std::string& scene : Engine::Current().scenes().buildList())
+            for (ReplayEntry& entry : ListReplays(requests.folder, scene, requests.isStale))
+                entries_.push_back(std::move(entry));
     first_ = 0;
     open_ = true;
     if (GameObject* m = menuPage.Get()) m->SetActive(false);
@@ -81,9 +76,9 @@ void ReplaysPage::NextPage() {
 
 void ReplaysPage::Watch(int row) {
     const int index = first_ + row;
-    if (index < 0 || index >= static_cast<int>(entries_.size())) return;
-    Engine::Current().Service<ReplayRequests>().OpenFile(entries_[static_cast<size_t>(index)].path,
-                                                         entries_[static_cast<size_t>(index)].scene);
+    ReplayRequests& requests = Engine::Current().Service<ReplayRequests>();
+    if (index < 0 || index >= static_cast<int>(entries_.size()) || !requests.available()) return;
+    requests.OpenFile(entries_[static_cast<size_t>(index)].path, entries_[static_cast<size_t>(index)].scene);
 }
 
 void ReplaysPage::ShowRows() {

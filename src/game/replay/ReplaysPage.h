@@ -6,7 +6,8 @@
 // from `rowTemplate` under `list` when the page opens, `kRowsPerPage` at a time (`NextPage` shows the
 // next ones, round to the first); a row's click asks the program for the viewer on its file
 // (ReplayRequests::OpenFile). Leaving the viewer loads the menu again with `openOnStart` set, which
-// opens this page at its start. Where no viewer can be opened the page and its button stay hidden.
+// opens this page at its start. Where no viewer can be opened (headless runs, a ride script in the
+// window) the page is there all the same and lists nothing, so a ride plays the same everywhere.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 const std::string kScripts = std::string(KICKTURN_CONTENT_DIR) + "/scripts/";
 
 // A crash in a level, then a click on the level-failed page's Replay button: where the program can open
-// the viewer, the button asks it for the scene's current attempt; where it cannot (headless), the
-// button is hidden and the same click is refused as reaching nothing.
+// the viewer, the button asks it for the scene's current attempt; where it cannot (headless), the same
+// click plays and asks nothing.
 TEST(ReplayButton, TheFailedPageAsksForTheAttemptWhereAViewerCanOpen) {
     std::ifstream in(kScripts + "park_crash.json");
     nlohmann::json script = nlohmann::json::parse(in);
@@ -42,7 +42,7 @@ TEST(ReplayButton, TheFailedPageAsksForTheAttemptWhereAViewerCanOpen) {
         bool stepped = true;
         while (ride.Continues() && stepped)
             stepped = ride.Step(0.0);
-        EXPECT_EQ(stepped, available);
+        EXPECT_TRUE(stepped);
         const auto request = requests.Take();
         ASSERT_EQ(request.has_value(), available);
         if (available) {
