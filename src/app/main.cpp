@@ -8,6 +8,8 @@
 #include "app/game/GameRunner.h"
 #include "app/ghost/GhostRun.h"
 #include "app/sim/SimRunner.h"
+#include "app/viewer/ViewerSim.h"
+#include "app/viewer/ViewerWindow.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
     kt::GameOptions game;
     std::string windowed;
     std::vector<std::string> shotsAt;
-    app.add_option("--scene", game.scene, "scene name or file (default: Start)");
+    CLI::Option* gameScene = app.add_option("--scene", game.scene, "scene name or file (default: Start)");
     app.add_option("--data-dir", game.dataDir,
                    "settings folder (default: the user's; with --input a fresh temporary one)");
     app.add_option("--frames", game.frames, "quit after this many frames")->check(AtLeast(1));
@@ -117,6 +119,17 @@ int main(int argc, char** argv) {
     app.add_flag(
         "--verbose", game.verbose,
         "print the game's log lines on the console too (they always go to kickturn.log in the data folder)");
+    kt::ViewerWindowOptions viewerWindow;
+    CLI::Option* replay = app.add_option("--replay", viewerWindow.file,
+                                         "watch a replay (or a ride script) in the replay viewer");
+    app.add_option("--seek", viewerWindow.seek, "with --replay: start at this frame of the ride")
+        ->check(AtLeast(0))
+        ->needs(replay);
+    app.add_flag("--paused", viewerWindow.paused, "with --replay: start paused")->needs(replay);
+    app.add_option("--camera", viewerWindow.camera,
+                   "with --replay: the camera, rig (default), orbit or tripod")
+        ->check(CLI::IsMember({"rig", "orbit", "tripod"}))
+        ->needs(replay);
     app.add_option("--virtual-pad-script", game.virtualPadScript)->group("");
     app.add_flag("--stats", game.stats)->group("");
 
@@ -128,8 +141,18 @@ int main(int argc, char** argv) {
     kt::SimOptions sim;
     kt::SimGhost simGhost;
     CLI::App* simCommand = app.add_subcommand("sim", "play a scripted ride headless and write its trace");
-    simCommand->add_option("--scene", sim.scene, "scene name or file")->required();
-    simCommand->add_option("--input", sim.script, "the ride script (JSON)")->required();
+    kt::ViewerSimOptions viewerSim;
+    simCommand->add_option("--scene", sim.scene, "scene name or file (with --replay: default the replay's)");
+    CLI::Option* simInput = simCommand->add_option("--input", sim.script, "the ride script (JSON)");
+    CLI::Option* simReplay = simCommand->add_option(
+        "--replay", viewerSim.file, "play a replay (or a script) as the replay viewer does, headless");
+    simInput->excludes(simReplay);
+    simCommand->add_option("--seek", viewerSim.seek, "with --replay: seek to this frame first")
+        ->check(AtLeast(0))
+        ->needs(simReplay);
+    simCommand->add_option("--frames", viewerSim.frames, "with --replay: stop before this frame")
+        ->check(AtLeast(1))
+        ->needs(simReplay);
     simCommand->add_option("--trace", sim.trace, "trace file, or - for standard output");
     simCommand->add_option("--data-dir", sim.dataDir, "settings folder (default: a fresh temporary one)");
     simCommand->add_option("--ghost", simGhost.script,
@@ -142,11 +165,30 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
+    if (*simCommand && !viewerSim.file.empty()) {
+        viewerSim.scene = sim.scene;
+        viewerSim.trace = sim.trace;
+        viewerSim.dataDir = sim.dataDir;
+        return kt::RunViewerSim(viewerSim);
+    }
+    if (*simCommand && (sim.scene.empty() || sim.script.empty())) {
+        std::fprintf(stderr, "sim: --scene and --input are required (or --replay FILE)\n");
+        return 2;
+    }
     if (*simCommand) return kt::RunSim(sim, simGhost);
     if (*demo) return RunDemo(frames, dataDir);
     if (std::string error; !ReadGameFlags(windowed, shotsAt, game, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
+    }
+    if (!viewerWindow.file.empty()) {
+        viewerWindow.scene = gameScene->count() > 0 ? game.scene : "";
+        viewerWindow.frames = game.frames;
+        viewerWindow.screenshot = game.screenshot;
+        viewerWindow.screenshotsAt = game.screenshotsAt;
+        viewerWindow.windowSize = game.windowSize;
+        viewerWindow.uncapped = game.uncapped;
+        return kt::RunViewerWindow(viewerWindow);
     }
     return kt::RunGame(game);
 }

@@ -5,6 +5,8 @@
 #include "app/game/UiPointerAdapter.h"
 #include "app/replay/AttemptReplays.h"
 #include "app/ride/RideLoop.h"
+#include "app/stamp/ReplayStamp.h"
+#include "app/viewer/ViewerWindow.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/BackendLog.h"
@@ -18,7 +20,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlBackend.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/DataDir.h"
 #include "engine/services/Log.h"
+#include "engine/services/ReplayRequests.h"
+#include "game/replay/ReplayLibrary.h"
+#include "game/replay/ReplaysPage.h"
 #include "game/sounds/GameSounds.h"
 
 #include <chrono>
@@ -208,8 +215,22 @@ RideOptions RideOptionsOf(const GameOptions& options) {
     return ride;
 }
 
+// Where the player's replays are kept: replays/ in the data folder.
+std::string ReplaysFolder(const GameOptions& options) {
+    return (std::filesystem::path(options.dataDir.empty() ? UserDataDir() : options.dataDir) / "replays")
+        .string();
+}
+
 // What the game's components read of the platform, before the scene loads.
 void SetPlatformFacts(Engine& engine, const GameOptions& options) {
+    // The player's own game can open the replay viewer; a scripted or recorded ride plays as headless.
+    if (options.input.empty() && options.record.empty()) {
+        ReplayRequests& replays = engine.Service<ReplayRequests>();
+        replays.folder = ReplaysFolder(options);
+        replays.isStale = [](const std::string& file, const std::string& scene) {
+            return IsStaleFile(file, scene);
+        };
+    }
     Platform& platform = engine.Service<Platform>();
     platform.touchInput = options.touch;
     platform.windowed = true;
@@ -293,6 +314,8 @@ public:
             previousStart = start;
 
             if (!ride.Step(wall)) break;
+            // A replay the game asked to watch ends the ride here (RunGame opens the viewer).
+            if (engine_.Service<ReplayRequests>().pending()) break;
             const Clock::time_point framed = Clock::now();
             screenshots.Take(frame, !endKnown || !ride.Continues(), renderer.backend());
 
@@ -346,9 +369,11 @@ private:
 
 } // namespace
 
-int RunGame(const GameOptions& options) {
+// One ride of the game in the window (opened here unless it is open already); a replay the game asks
+// to watch ends the ride and is handed back in `watch`.
+int RunGameOnce(const GameOptions& options, std::unique_ptr<Window>& window,
+                std::optional<ReplayRequests::Request>& watch) {
     const Clock::time_point mainStart = Clock::now();
-    const PlatformSession platform; // last: after the window, the pad and the input layer
     const bool scripted = !options.input.empty();
     if (scripted && !options.virtualPadScript.empty()) {
         std::fprintf(
@@ -358,7 +383,6 @@ int RunGame(const GameOptions& options) {
     // Declared before the ride, so that they outlive its engine: the log files hear its teardown, the GL
     // back end lets go of its context before the window does.
     std::optional<WindowLogs> logs;
-    std::unique_ptr<Window> window;
     AttemptReplays replays; // outlives the ride
     RideLoop ride(RideOptionsOf(options));
     ride.Listen(&replays);
@@ -395,7 +419,7 @@ int RunGame(const GameOptions& options) {
         OpenSound(engine);
         loaded = ride.Load();
     });
-    auto opened = Window::Open(windowOptions);
+    auto opened = window ? Result<std::unique_ptr<Window>>(std::move(window)) : Window::Open(windowOptions);
     loader.join();
     if (!opened) {
         BackendLog::Error(opened.error().message);
@@ -435,12 +459,46 @@ int RunGame(const GameOptions& options) {
     WindowFrames frames(options, *window, engine, mainStart);
     frames.Run(ride, screenshots, pad.get(), padScript ? &*padScript : nullptr, timed);
 
+    // A replay to watch: a result page's attempt ends with a scene load (the level again, where leaving
+    // the viewer returns), which writes it; the ride then goes with its engine.
+    watch = engine.Service<ReplayRequests>().Take();
+    if (watch && watch->file.empty()) (void)engine.scenes().LoadNow(watch->scene);
+
     // 6. The outputs.
     requested.Finish();
     if (!screenshots.Finish()) ride.EndWith(1);
     const int exitCode = ride.Finish();
     if (options.stats) std::printf("%s\n", frames.stats().Line().c_str());
     return exitCode;
+}
+
+int RunGame(const GameOptions& options) {
+    const PlatformSession platform; // last: after the window, the pad and the input layer
+    std::unique_ptr<Window> window;
+    GameOptions ride = options;
+    for (;;) {
+        std::optional<ReplayRequests::Request> watch;
+        const int exitCode = RunGameOnce(ride, window, watch);
+        if (!watch || !window || exitCode != 0) return exitCode;
+        // The viewer in the same window; leaving it returns to the level, or to the menu's replays page.
+        ViewerWindowOptions viewing;
+        viewing.file = watch->file.empty() ? NewestAttempt(ReplaysFolder(ride), watch->scene) : watch->file;
+        viewing.scene = watch->scene;
+        viewing.uncapped = options.uncapped;
+        bool closed = false;
+        if (viewing.file.empty())
+            BackendLog::Warning("viewer: no replay of ", watch->scene, " in ", ReplaysFolder(ride));
+        else if (RunViewerIn(*window, viewing, closed); closed)
+            return 0;
+        ride.scene = watch->from == "menu" ? "MainMenu" : watch->scene;
+        ReplaysPage::openOnStart = watch->from == "menu";
+        // The outputs and the test pad were the first ride's.
+        ride.frames = 0;
+        ride.trace.clear();
+        ride.screenshot.clear();
+        ride.screenshotsAt.clear();
+        ride.virtualPadScript.clear();
+    }
 }
 
 } // namespace kt

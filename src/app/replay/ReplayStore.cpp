@@ -184,47 +184,4 @@ void ReplayStore::Write(KeptAttempt& attempt) {
             Lose("cannot write " + bestPath.string(), error);
 }
 
-std::vector<ReplayEntry> ReplayStore::List(const std::string& folder, const std::string& scene,
-                                           const ReplayStamp& current) {
-    const fs::path dir = fs::path(folder) / scene;
-    const auto entryOf = [&](const fs::path& path, long long number) {
-        ReplayEntry entry;
-        entry.path = path.string();
-        entry.attempt = number;
-        const nlohmann::json script = ReadJson(path);
-        if (const nlohmann::json* replay = ReplayOf(script)) {
-            entry.stale = IsStale(script, scene, current);
-            if (const auto attempt = replay->find("attempt");
-                attempt != replay->end() && attempt->is_number_integer())
-                entry.attempt = attempt->get<long long>();
-            const auto completed = replay->find("completed");
-            entry.completed = completed != replay->end() && completed->is_boolean() && completed->get<bool>();
-            const auto seconds = replay->find("seconds");
-            if (seconds != replay->end() && seconds->is_number()) entry.seconds = seconds->get<double>();
-        }
-        return entry;
-    };
-    std::vector<ReplayEntry> entries;
-    for (const auto& [number, path] : Attempts(dir))
-        entries.push_back(entryOf(path, number));
-    std::error_code ignored;
-    if (fs::is_regular_file(dir / kBest, ignored)) {
-        ReplayEntry best = entryOf(dir / kBest, 0);
-        best.best = true;
-        const auto copied = std::find_if(entries.begin(), entries.end(),
-                                         [&](const ReplayEntry& e) { return e.attempt == best.attempt; });
-        if (copied != entries.end())
-            copied->best = true;
-        else
-            entries.push_back(best);
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ReplayEntry& a, const ReplayEntry& b) { return a.attempt > b.attempt; });
-    return entries;
-}
-
-std::vector<ReplayEntry> ReplayStore::List(const std::string& scene) const {
-    return List(folder_, scene, CurrentStamp(scene));
-}
-
 } // namespace kt

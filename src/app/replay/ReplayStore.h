@@ -39,16 +39,6 @@ struct KeptAttempt {
     RideRecorder input;
 };
 
-// One replay of a scene's folder, for the replays page and the result pages.
-struct ReplayEntry {
-    std::string path;
-    long long attempt = 0;
-    bool completed = false;
-    double seconds = 0.0;
-    bool stale = true; // kept under other rules or content, or unreadable
-    bool best = false; // the scene's best run (best.json, or the attempt it copies)
-};
-
 class ReplayStore {
 public:
     // `folder`: <data folder>/replays.
@@ -63,13 +53,6 @@ public:
     void Flush();
     // Replays lost so far.
     int losses() const;
-
-    // The replays of `scene`, newest first: each attempt file (the best flag on the one best.json
-    // copies), and best.json itself where the attempt it copies has been dropped. Stale against
-    // `current`; the second form against this build's stamp of the scene.
-    static std::vector<ReplayEntry> List(const std::string& folder, const std::string& scene,
-                                         const ReplayStamp& current);
-    std::vector<ReplayEntry> List(const std::string& scene) const;
 
 private:
     void Run();

@@ -145,6 +145,7 @@ bool RideLoop::CheckOutputs() {
 bool RideLoop::Start() {
     EngineOptions engineOptions;
     engineOptions.dataDir = dataDir_;
+    engineOptions.inMemorySettings = options_.watching;
     engine_ = std::make_unique<Engine>(engineOptions);
     if (Status content = CheckContent(*engine_); !content) return Fail(2, content.error().message);
     if (auto unknown = UnknownScene(*engine_, options_.scene)) return Fail(2, *unknown);
@@ -182,7 +183,7 @@ bool RideLoop::Load() {
     // The local statistics service lives beside the settings (in memory when they do). Its clock only
     // dates unlocks, which the trace never shows.
     UserStats& stats = engine_->Service<UserStatsReplies>().stats();
-    if (!stats.Initialised()) {
+    if (!stats.Initialised() && !options_.watching) {
         const auto now = [] {
             return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                             std::chrono::system_clock::now().time_since_epoch())
@@ -288,7 +289,7 @@ int RideLoop::Finish() {
     }
     if (loaded_ && !options_.record.empty())
         if (Status saved = recorder_.Save(options_.record); !saved) Fail(1, saved.error().message);
-    if (loaded_ && scripted()) {
+    if (loaded_ && scripted() && !options_.watching) {
         std::FILE* summaryOut = output_.toStandardOutput() ? stderr : stdout;
         std::fprintf(summaryOut, "%s\n", trace_->Summary().c_str());
         if (std::fflush(summaryOut) != 0)

@@ -83,6 +83,10 @@ struct RideOptions {
     // Warnings and errors of the engine and loaders on standard error (off where the runner shows every
     // line there itself).
     bool problemsToConsole = true;
+    // Watching a ride again (the replay viewer): the settings store is a throwaway one in memory and no
+    // statistics service is installed, so nothing of the ride reaches the player's progress, settings
+    // or statistics; no summary is printed.
+    bool watching = false;
 };
 
 // Ok when `path` can be written, without changing a file that is there; `what` names the output in
@@ -123,6 +127,8 @@ public:
     GhostDirector* ghosts() { return ghosts_ ? &*ghosts_ : nullptr; }
     // The time the last Step passed to Engine::Frame.
     double lastFrameSeconds() const { return lastDt_; }
+    // The ride script once Start has read it; nullptr without one.
+    const SimScript* script() const { return script_ ? &*script_ : nullptr; }
 
 private:
     RideOptions options_;

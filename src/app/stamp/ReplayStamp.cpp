@@ -178,4 +178,14 @@ bool IsStale(const nlohmann::json& script, const std::string& sceneName) {
     return IsStale(script, sceneName, CurrentStamp(sceneName));
 }
 
+bool IsStaleFile(const std::string& file, const std::string& sceneName, const ReplayStamp& current) {
+    std::ifstream in(file, std::ios::binary);
+    const nlohmann::json script = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    return !script.is_object() || IsStale(script, sceneName, current);
+}
+
+bool IsStaleFile(const std::string& file, const std::string& sceneName) {
+    return IsStaleFile(file, sceneName, CurrentStamp(sceneName));
+}
+
 } // namespace kt

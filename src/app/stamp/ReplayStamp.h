@@ -37,5 +37,8 @@ ReplayStamp CurrentStamp(const std::string& sceneName);
 // scene than `sceneName`'s in this build. A script without a readable stamp is stale.
 bool IsStale(const nlohmann::json& script, const std::string& sceneName);
 bool IsStale(const nlohmann::json& script, const std::string& sceneName, const ReplayStamp& current);
+// The same for a replay file; a file that does not read as a script is stale.
+bool IsStaleFile(const std::string& file, const std::string& sceneName);
+bool IsStaleFile(const std::string& file, const std::string& sceneName, const ReplayStamp& current);
 
 } // namespace kt

@@ -2,6 +2,7 @@
 // a disk that fills up.
 #include "app/replay/ReplayStore.h"
 #include "app/ride/TempDir.h"
+#include "game/replay/ReplayLibrary.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,13 @@ std::vector<std::string> Names(const fs::path& dir) {
     return names;
 }
 
+// Park's replays as the menus list them, stale against `stamp`.
+std::vector<ReplayEntry> Listed(const std::string& folder, const ReplayStamp& stamp) {
+    return ListReplays(folder, "Park", [&](const std::string& path, const std::string& scene) {
+        return IsStale(ReadJson(path), scene, stamp);
+    });
+}
+
 TEST(ReplayStore, KeepsTheNewestTenAndTheFastestCompletedApart) {
     TempDir dir("kickturn-replays");
     const ReplayStamp stamp{kReplayRulesVersion, ContentHash(kContent, "Park")};
@@ -75,15 +83,15 @@ TEST(ReplayStore, KeepsTheNewestTenAndTheFastestCompletedApart) {
         store.Keep(Attempt(false, 1.0));
     }
     EXPECT_FALSE(fs::exists(park / "attempt-000002.json"));
-    const std::vector<ReplayEntry> list = ReplayStore::List(dir.path(), "Park", stamp);
-    ASSERT_EQ(list.size(), 11u);
-    EXPECT_EQ(list.front().attempt, 12);
-    EXPECT_EQ(list.back().attempt, 2);
-    EXPECT_TRUE(list.back().best);
-    EXPECT_EQ(list.back().path, (park / "best.json").string());
-    EXPECT_TRUE(list.back().completed);
-    for (size_t i = 0; i + 1 < list.size(); ++i) {
-        EXPECT_GT(list[i].attempt, list[i + 1].attempt);
+    const std::vector<ReplayEntry> list = Listed(dir.path(), stamp);
+    ASSERT_EQ(list.size(), 11u); // best.json first, then the ten attempts, newest first
+    EXPECT_TRUE(list.front().best);
+    EXPECT_EQ(list.front().attempt, 2);
+    EXPECT_EQ(list.front().path, (park / "best.json").string());
+    EXPECT_TRUE(list.front().completed);
+    EXPECT_EQ(list[1].attempt, 12);
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (i + 1 < list.size()) EXPECT_GT(list[i].attempt, list[i + 1].attempt);
         EXPECT_FALSE(list[i].best);
         EXPECT_FALSE(list[i].stale);
         EXPECT_EQ(list[i].completed, list[i].attempt == 5);
@@ -95,9 +103,9 @@ TEST(ReplayStore, KeepsTheNewestTenAndTheFastestCompletedApart) {
         store.Keep(Attempt(true, 29.5));
     }
     EXPECT_EQ(ReadJson(park / "best.json")["replay"]["attempt"], 13);
-    const std::vector<ReplayEntry> after = ReplayStore::List(dir.path(), "Park", stamp);
+    const std::vector<ReplayEntry> after = Listed(dir.path(), stamp);
     EXPECT_TRUE(after.front().best);
-    EXPECT_EQ(after.front().path, (park / "attempt-000013.json").string());
+    EXPECT_EQ(after.front().attempt, 13);
 }
 
 TEST(ReplayStore, AReplayOfOtherRulesOrContentIsStale) {
@@ -123,9 +131,10 @@ TEST(ReplayStore, AReplayOfOtherRulesOrContentIsStale) {
                           {"another scene", current, "BowlPark", true}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsStale(script, c.scene, c.stamp), c.stale) << c.what;
-        const std::vector<ReplayEntry> list = ReplayStore::List(dir.path(), "Park", c.stamp);
-        ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0].stale, c.scene == "Park" && c.stale) << c.what;
+        const std::vector<ReplayEntry> list = Listed(dir.path(), c.stamp);
+        ASSERT_EQ(list.size(), 2u); // the attempt and its best.json copy
+        for (const ReplayEntry& entry : list)
+            EXPECT_EQ(entry.stale, c.scene == "Park" && c.stale) << c.what;
     }
     nlohmann::json unstamped = script;
     unstamped.erase("replay");
