@@ -8,19 +8,21 @@ namespace kt::ridertest {
 namespace {
 
 constexpr float kRailTop = 0.2f;
-constexpr float kPostTop = 0.18f;
+constexpr float kPostBelowTop = 0.02f; // the posts reach into the rail
 constexpr float kPostSpacing = 2.4f;
 
 class RailPosts : public RiderWorld {
 protected:
-    // Level ground, a rail along z at x = 0 from z = -8 to 8 and posts every 2.4 m under it (z = 0 is one).
-    void Build() {
+    // Level ground, a rail `top` high along z at x = 0 from z = -8 to 8 and posts every 2.4 m under it
+    // (z = 0 is one).
+    void Build(float top = kRailTop) {
         NewWorld();
         Plane();
-        Rail({0, kRailTop, -8}, {0, kRailTop, 8});
+        Rail({0, top, -8}, {0, top, 8});
+        const float post = top - kPostBelowTop;
         for (int k = -3; k <= 3; ++k)
-            Box("Post", "Crash", {0, 0.5f * kPostTop, kPostSpacing * static_cast<float>(k)},
-                {0.04f, kPostTop, 0.04f});
+            Box("Post", "Crash", {0, 0.5f * post, kPostSpacing * static_cast<float>(k)},
+                {0.04f, post, 0.04f});
     }
     // A grounded rider facing +z whose trick input has turned steady, put at `position` with
     // `velocity`, requesting the grind.
@@ -52,16 +54,20 @@ TEST_F(RailPosts, LettingGoAnywhereAlongTheRailSetsTheRiderDownBesideIt) {
         float drag;
         float speed;
         float from; // x of the lock-on, 1.2 m from the posts either side
+        float top = kRailTop;
     };
     for (const Case& c :
          {Case{"soon after locking on", 5, 0.35f, 4.0f, 0.1f},
           Case{"from the other side", 5, 0.35f, 4.0f, -0.1f},
           Case{"between two posts", 20, 0.35f, 4.0f, 0.1f},
           Case{"just before a post", 27, 0.35f, 4.0f, -0.1f}, Case{"far along, slow", 60, 0.35f, 2.0f, 0.1f},
-          Case{"held until it stalls", 400, 8.0f, 4.0f, -0.1f}}) {
+          Case{"held until it stalls", 400, 8.0f, 4.0f, -0.1f},
+          // Too high for the axles to find the ground below: the rider drops beside it.
+          Case{"a higher rail", 20, 0.35f, 4.0f, 0.1f, 0.4f}}) {
         SCOPED_TRACE(c.name);
-        Build();
-        PMC* r = LockOn({c.from, 0, -6}, {0, 0, c.speed});
+        Build(c.top);
+        // From the ground beside a low rail; a higher one is reached from a rider lifted to it.
+        PMC* r = LockOn({c.from, c.top - kRailTop, -6}, {0, 0, c.speed});
         ASSERT_EQ(r->state, State::Grinding);
         r->grindDrag = c.drag;
         events.Clear();
