@@ -24,6 +24,11 @@ constexpr float kRailClearance = 0.1f; // m
 // Offsets below this (m, or m/s for a velocity) tell no side of the rail.
 constexpr float kNoSide = 1e-3f;
 
+// A rail that turns more than `kBendOff` to one side over the `kBendAhead` ahead of the rider bends:
+// a board rolling on straight from its inside would pass back under it.
+constexpr float kBendAhead = 2.5f; // m along the rail, about a post's spacing
+constexpr float kBendOff = 0.05f;  // m to the side
+
 // Level and square to the spline's tangent `t`: the way off a rail to its side (zero for a vertical
 // tangent, which has no sides).
 glm::vec3 RailSide(glm::vec3 t) { return Normalize(glm::cross(t, kUp)); }
@@ -147,10 +152,13 @@ void PlayerMainController::AlignToRail() {
 // A rail stands over the ground on posts: set down on the rail's line, the rider would stand in it and
 // roll along under it into the next post. Leaving a rail onto the ground therefore steps the rider off
 // to one side, far enough for its crash box to clear the rail's line: the side the board points to when
-// it lies across the rail (it rolls off that way), else the side it came from. A coping's exit sets the
-// rider down on its ramp or deck as it is.
+// it lies across the rail (it rolls off that way); else the outside of a bend ahead (the board rolls
+// on straight); else the side it came from. A coping's exit sets the rider down on its ramp or deck as
+// it is.
 void PlayerMainController::StepClearOfRail(const Spline& spline) {
-    const glm::vec3 side = RailSide(spline.GetTangent(currentGrindSplinePos01));
+    const float at = currentGrindSplinePos01;
+    const glm::vec3 tangent = spline.GetTangent(at);
+    const glm::vec3 side = RailSide(tangent);
     if (side == glm::vec3(0.0f)) return;
     Transform& tr = transform();
     // The way the re-entry sends the rider, level.
@@ -158,8 +166,16 @@ void PlayerMainController::StepClearOfRail(const Spline& spline) {
     const glm::vec3 away =
         Normalize(ProjectOnPlane(Angle(forward, GRAVITY_DIR) > 90.0f ? -forward : forward, kUp));
     const float lean = glm::dot(away, side);
+    const float length = spline.length();
+    const float ahead =
+        length > 0.0f ? Clamp01(at + SignOf(glm::dot(away, tangent)) * kBendAhead / length) : at;
+    const float bend = glm::dot(spline.GetPosition(ahead) - spline.GetPosition(at), side);
+    float sign = grindApproachSide < 0.0f ? -1.0f : 1.0f;
     // More than 30 degrees off the rail's line the board rolls off to the side it points to.
-    const float sign = std::abs(lean) > 0.5f ? SignOf(lean) : grindApproachSide < 0.0f ? -1.0f : 1.0f;
+    if (std::abs(lean) > 0.5f)
+        sign = SignOf(lean);
+    else if (std::abs(bend) > kBendOff)
+        sign = -SignOf(bend);
     // How far the crash box reaches to that side of the rider.
     const glm::quat rotation = tr.rotation();
     const glm::vec3 half = crashCheckBoxExtents * 0.5f;

@@ -24,6 +24,37 @@ protected:
             Box("Post", "Crash", {0, 0.5f * post, kPostSpacing * static_cast<float>(k)},
                 {0.04f, post, 0.04f});
     }
+    // Level ground and a rail `kRailTop` high bending towards +x: from (0, kRailTop, 0), heading +z, along
+    // a circle of radius `kBendRadius` about (kBendRadius, 0, 0) for 10 m, with posts every 2.1 m under it.
+    static constexpr float kBendRadius = 9.5f;
+    static glm::vec3 OnBend(float s) {
+        const float a = s / kBendRadius;
+        return {kBendRadius * (1.0f - std::cos(a)), kRailTop, kBendRadius * std::sin(a)};
+    }
+    void BuildBend() {
+        NewWorld();
+        Plane();
+        std::vector<SplinePoint> points;
+        for (int i = 0; i <= 16; ++i)
+            points.push_back({OnBend(10.0f * static_cast<float>(i) / 16.0f), 0.0f});
+        GameObject* object = Object("Bent Rail", "GrindSpline");
+        auto* spline = object->AddComponent<Spline>();
+        ASSERT_TRUE(spline->SetPoints(points, false).ok());
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            auto* box = object->AddComponent<BoxCollider>();
+            box->center = 0.5f * (points[i].position + points[i + 1].position);
+            box->size = glm::abs(points[i + 1].position - points[i].position) + glm::vec3(0.1f);
+            box->OnValidate();
+        }
+        auto* grind = object->AddComponent<GrindSpline>();
+        grind->splineType = GrindSpline::SplineType::Rail;
+        grind->spline = Ref<Spline>(spline);
+        const float post = kRailTop - kPostBelowTop;
+        for (int k = 0; k < 5; ++k) {
+            const glm::vec3 p = OnBend(0.8f + 2.1f * static_cast<float>(k));
+            Box("Post", "Crash", {p.x, 0.5f * post, p.z}, {0.04f, post, 0.04f});
+        }
+    }
     // A grounded rider facing +z whose trick input has turned steady, put at `position` with
     // `velocity`, requesting the grind.
     PMC* LockOn(glm::vec3 position, glm::vec3 velocity) {
@@ -97,6 +128,30 @@ TEST_F(RailPosts, LockingOnBesideAPostIsNoCrash) {
             Steps(5, {.held = {"Grind"}});
             EXPECT_EQ(r->state, State::Grinding);
             EXPECT_NEAR(r->transform().position().y, kRailTop, 1e-4f) << "on the rail";
+        }
+}
+
+// On a bent rail a board rolling on straight from the inside of the bend would pass back under the rail
+// a couple of metres on: the rider steps off to the outside, whichever side it locked on from.
+TEST_F(RailPosts, LettingGoOfABentRailStepsOffToItsOutside) {
+    for (const float from : {0.1f, -0.1f})
+        for (const int grindTicks : {5, 40}) {
+            SCOPED_TRACE(std::string("locked on from x + ") + Fmt(from) + ", let go after " +
+                         std::to_string(grindTicks) + " ticks");
+            BuildBend();
+            const glm::vec3 start = OnBend(1.6f);
+            PMC* r = LockOn({start.x + from, 0, start.z}, {0.7f, 0, 4});
+            ASSERT_EQ(r->state, State::Grinding);
+            Steps(grindTicks, {.held = {"Grind"}});
+            Step();
+            ASSERT_EQ(r->state, State::Grounded);
+            Steps(5);
+            const glm::vec3 p = r->transform().position();
+            EXPECT_GT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(kBendRadius, 0)), kBendRadius + 0.25f)
+                << "not set down outside the bend";
+            for (int tick = 0; tick < 100 && r->state != State::Crashed; ++tick)
+                Step();
+            EXPECT_NE(r->state, State::Crashed) << "at z = " << Fmt(r->transform().position().z);
         }
 }
 
