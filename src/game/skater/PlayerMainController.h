@@ -242,6 +242,10 @@ public:
     float grindCDClock = 0.0f;
     bool exitGrind = false;
     GrindAlignment currentAlignment = GrindAlignment::Ortho;
+    // The side of the rail the rider locked on from: +1 or -1 along `RailSide` at the lock-on point (0
+    // when no side can be told, then +1 is taken). Leaving a rail onto the ground steps the rider off on
+    // that side unless the board points off the other way or the rail bends away from it ahead.
+    float grindApproachSide = 0.0f;
 
     bool trickUp = false, trickDown = false, trickLeft = false, trickRight = false;
     EightAxisDir currentTrickInput = EightAxisDir::None;
@@ -330,6 +334,7 @@ private:
     void InititalizeGrind();
     void ApplyGrindingVelocity();
     void AlignToRail();
+    void StepClearOfRail(const Spline& spline);
     void GrindReentry();
 
     // Spline search.

@@ -143,7 +143,9 @@ TEST_F(Grind, StartsFromTheGroundAndTheGroundedTickStops) {
         if (r->state != State::Grinding) continue;
         ExpectNear(r->velocity, rail->Spline()->GetTangent(r->currentGrindSplinePos01) * (0.8f * speed),
                    1e-5f);
-        EXPECT_EQ(r->transform().position(), p);
+        // Only put onto the rail, on which it already stood: the grounded tick moved it no further.
+        EXPECT_EQ(r->transform().position(), rail->Spline()->GetPosition(r->currentGrindSplinePos01));
+        ExpectNear(r->transform().position(), p, 1e-5f);
     }
     ASSERT_EQ(r->state, State::Grinding);
     EXPECT_EQ(ticks, 5) << "once the empty trick input has been steady for 0.1 s";
