@@ -19,7 +19,8 @@ namespace kt {
 // The rules of the ride: bump this by one whenever a change to the rider's code (its physics, its
 // states, how input drives it, the engine's frame order) makes a recorded input ride differently. Every
 // replay kept before is stale from then on. Changes of content are caught by the hash.
-inline constexpr int kReplayRulesVersion = 1;
+// 2: a rail is got on at once and left sideways, clear of its posts.
+inline constexpr int kReplayRulesVersion = 2;
 
 struct ReplayStamp {
     int rules = kReplayRulesVersion;
