@@ -45,6 +45,11 @@
 #   achievements_en.png, achievements_de.png, achievements_de_800x600.png
 #                         "MainMenu": the achievements page over the statistics of that ride and the bowl's
 #                         360 and 11 m coping grind
+#   camera_standard.png, camera_close.png, camera_high.png, camera_low.png, camera_fov90.png
+#                         "Park" 100 frames into a drop-in with each camera preset, and at 90 degrees
+#   ghost.png             "Park" ridden beside its kept best run (the pad playthrough's level 1)
+#   viewer_rig.png, viewer_orbit.png, viewer_tripod.png
+#                         the replay viewer paused at frame 400 of a ride with each camera
 #   tut_pad_*.png         "Tutorial": the controller tutorial's panels, each 30 frames after its stage begins
 #                         (content/scripts/tutorial_controller.json; welcome from a ride that waits)
 #   tut_touch_*.png       "Tutorial" with --touch: the touch tutorial's panels (content/scripts/tutorial_touch.json)
@@ -155,6 +160,22 @@ ach_shot() { # SIZE LANGUAGE FILE: each in a copy, so every shot starts from the
 ach_shot 1280x720 en achievements_en.png
 ach_shot 1280x720 de achievements_de.png
 ach_shot 800x600 de achievements_de_800x600.png
+# Camera presets: Park 120 frames after the drop-in with each preset, and Standard at 90 degrees.
+for preset in 0:standard 1:close 2:high 3:low; do
+    echo '{"dt": 0.02, "settings": {"CameraPreset": '${preset%%:*}'}, "segments": [{"ticks": 2},
+      {"ticks": 1, "hold": ["Drop In"]}, {"ticks": 120}]}' > "$WORK/preset.json"
+    X Park --input "$WORK/preset.json" --screenshot-at "100:$OUT/camera_${preset#*:}.png" --frames 101
+done
+echo '{"dt": 0.02, "settings": {"CameraFov": 90}, "segments": [{"ticks": 2}, {"ticks": 1, "hold": ["Drop In"]},
+  {"ticks": 120}]}' > "$WORK/fov.json"
+X Park --input "$WORK/fov.json" --screenshot-at "100:$OUT/camera_fov90.png" --frames 101
+# Ghosts: level 1 of the pad playthrough kept as Park's best run, then a ride of Park beside it.
+"$BIN" sim --scene Start --input content/scripts/playthrough_pad.json --data-dir "$WORK/ghost" >/dev/null
+X Park --data-dir "$WORK/ghost" --input $AIRS --screenshot-at "150:$OUT/ghost.png" --frames 151
+# The replay viewer paused 400 frames into a ride, with each of its cameras.
+for camera in rig orbit tripod; do
+    X Park --replay $AIRS --seek 400 --paused --camera $camera --frames 5 --screenshot "$OUT/viewer_$camera.png"
+done
 # The first frame of each named stage in a scripted ride's log lines: SCENE SCRIPT PREFIX STAGE...
 stage_frames() {
     local scene=$1 script=$2 prefix=$3

@@ -27,6 +27,7 @@ namespace {
 constexpr int kRingSpots = 8;
 constexpr float kRingInset = 0.85f;
 constexpr float kRingRise = 4.0f;
+constexpr float kTripodMaxElevation = 30.0f; // degrees above the lens
 // Degrees the orbit's view rises at a time over something close behind it.
 constexpr float kRiseStep = 10.0f;
 } // namespace
@@ -123,14 +124,19 @@ bool ReplayCamera::ViewPoints(glm::vec3& eye, glm::vec3& target) {
     }
     const std::vector<glm::vec3> spots = TripodSpots();
     if (spots.empty()) return false;
-    float best = std::numeric_limits<float>::max(), bestClear = best;
-    glm::vec3 nearest = spots.front(), nearestClear{0.0f};
+    // The nearest spot that sees the rider no steeper than kTripodMaxElevation (so an air is framed
+    // with the ramp under it, not against the sky); else the nearest that sees the rider; else the
+    // nearest.
+    int bestTier = 3;
+    float best = std::numeric_limits<float>::max();
     for (const glm::vec3& spot : spots) {
-        const float d = glm::length(spot - target);
-        if (d < best) best = d, nearest = spot;
-        if (d < bestClear && InSight(spot, target)) bestClear = d, nearestClear = spot;
+        const glm::vec3 d = target - spot;
+        const float distance = glm::length(d);
+        const float elevation = glm::degrees(std::atan2(d.y, glm::length(glm::vec2(d.x, d.z))));
+        const int tier = !InSight(spot, target) ? 2 : elevation > kTripodMaxElevation ? 1 : 0;
+        if (tier < bestTier || (tier == bestTier && distance < best))
+            bestTier = tier, best = distance, eye = spot;
     }
-    eye = bestClear < std::numeric_limits<float>::max() ? nearestClear : nearest;
     return true;
 }
 

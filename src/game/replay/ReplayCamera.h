@@ -9,8 +9,8 @@
 //   Orbit   round the rider's body point at `orbitDistance`, turned by Orbit (yaw about up, pitch
 //           above the horizon) and zoomed by Zoom; pulled in where the park is between it and the rider,
 //           and, where that would bring it nearer than twice kMinDistance, raised over the obstacle.
-//   Tripod  at the camera spot nearest the rider from which the rider's body point is in sight (else
-//           the nearest), looking at the rider. Spots come from TripodSpots: the park's camera spots
+//   Tripod  at the camera spot nearest the rider from which the rider's body point is in sight at
+//           most 30 degrees up (else in sight at all, else the nearest), looking at the rider. Spots come from TripodSpots: the park's camera spots
 //           (their lens positions), or a ring over the ridden area for a park without any.
 //
 // Units: metres, degrees.
