@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Template.h"
 #include "game/presentation/ghost/GhostTrack.h"
@@ -21,8 +22,17 @@ EngineOptions GameContent() {
     return options;
 }
 
+// Frames are "drawn" (and nothing is), so the puppet keeps its mesh posed as in a window.
+class DrawingBackend final : public RenderBackend {
+public:
+    std::string name() const override { return "test"; }
+    void Draw(const RenderFrame&) override {}
+};
+
 class GhostPuppetTest : public ::testing::Test {
 public:
+    GhostPuppetTest() { engine_.Service<Renderer>().SetBackend(std::make_unique<DrawingBackend>()); }
+
     // Frames at 0.02, 0.04, 0.06 (part p of frame i at (i, p, 0)), then one without a rider.
     std::shared_ptr<GhostTrack> Track() {
         auto track = std::make_shared<GhostTrack>();

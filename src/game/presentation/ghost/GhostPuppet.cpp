@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/EngineContext.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Template.h"
@@ -126,6 +128,8 @@ void GhostPuppet::Pose(long long frame, double t) {
         }
     }
     if (!body_->activeSelf()) body_->SetActive(true);
+    // Where nothing is drawn (the headless runner) the pose is all there is to keep.
+    const bool drawn = EngineContext::Current().Service<Renderer>().backend().drawsFrames();
     // The mesh lies in the puppet's frame, which the puppet's object keeps where it was made.
     const glm::mat4 toPuppet = transform().worldToLocalMatrix();
     std::vector<Vertex>& out = mesh_->vertices;
@@ -134,7 +138,7 @@ void GhostPuppet::Pose(long long frame, double t) {
         pose.position = glm::mix(from[p].position, to[p].position, blend);
         pose.rotation = blend > 0.0f ? glm::slerp(from[p].rotation, to[p].rotation, blend) : from[p].rotation;
         const Part& part = parts_[p];
-        if (part.count == 0) continue;
+        if (part.count == 0 || !drawn) continue;
         const glm::mat4 m = toPuppet * PoseMatrix(pose.position, pose.rotation) * part.shape;
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
         for (size_t v = part.first; v < part.first + part.count; ++v) {
@@ -142,7 +146,7 @@ void GhostPuppet::Pose(long long frame, double t) {
             out[v].normal = glm::normalize(n * rest_[v].normal);
         }
     }
-    mesh_->MarkChanged();
+    if (drawn) mesh_->MarkChanged();
 }
 
 void GhostPuppet::Hide() {
