@@ -41,8 +41,12 @@ TEST(FramePacer, NoFrameStartsBeforeItsDeadline) {
         const Clock::time_point now = Clock::now();
         expected += period;
         EXPECT_GE(now, expected) << "frame " << checked << " started early";
-        // A wake-up late by half a period or more (a loaded machine) may restart the schedule: stop there.
-        if (now - expected >= period / 2) break;
+        // A wake-up late by half a period or more (a loaded machine) may restart the schedule: that
+        // frame still counts, and the check stops there.
+        if (now - expected >= period / 2) {
+            ++checked;
+            break;
+        }
     }
     EXPECT_GE(checked, 1);
 }
