@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -69,24 +70,43 @@ bool IsFile(const fs::path& path) {
     return fs::is_regular_file(path, ignored);
 }
 
-// The content files a string may name: "rider" (a template), "Park" (a park), "parks/Park.json".
-void FilesNamedBy(const fs::path& root, const std::string& name, std::vector<std::string>& out) {
-    if (name.empty() || name.size() > 200 || name.find("..") != std::string::npos) return;
-    for (const char* folder : kNamedFolders) {
-        const std::string relative = std::string(folder) + "/" + name + ".json";
-        if (IsFile(root / relative)) out.push_back(relative);
+// The content files a name may point at: every file of the named folders, listed once, so that the
+// many strings of a scene that name nothing cost a lookup each rather than a look at the disk.
+class NamedFiles {
+public:
+    explicit NamedFiles(const fs::path& root) : root_(root) {
+        for (const char* folder : kNamedFolders) {
+            std::error_code error;
+            for (const auto& entry : fs::recursive_directory_iterator(root / folder, error))
+                if (entry.is_regular_file(error))
+                    files_.insert(entry.path().lexically_relative(root).generic_string());
+        }
     }
-    if (name.ends_with(".json") && name.front() != '/' && IsFile(root / name)) out.push_back(name);
-}
 
-void CollectNames(const nlohmann::json& j, const fs::path& root, std::vector<std::string>& out) {
-    if (j.is_string()) {
-        FilesNamedBy(root, j.get<std::string>(), out);
-    } else if (j.is_structured()) {
-        for (const auto& item : j)
-            CollectNames(item, root, out);
+    // The content files a string may name: "rider" (a template), "Park" (a park), "parks/Park.json".
+    void NamedBy(const std::string& name, std::vector<std::string>& out) const {
+        if (name.empty() || name.size() > 200 || name.find("..") != std::string::npos) return;
+        for (const char* folder : kNamedFolders) {
+            std::string relative = std::string(folder) + "/" + name + ".json";
+            if (files_.contains(relative)) out.push_back(std::move(relative));
+        }
+        if (name.ends_with(".json") && name.front() != '/' && (files_.contains(name) || IsFile(root_ / name)))
+            out.push_back(name);
     }
-}
+
+    void Collect(const nlohmann::json& j, std::vector<std::string>& out) const {
+        if (j.is_string()) {
+            NamedBy(j.get<std::string>(), out);
+        } else if (j.is_structured()) {
+            for (const auto& item : j)
+                Collect(item, out);
+        }
+    }
+
+private:
+    fs::path root_;
+    std::set<std::string> files_;
+};
 
 std::string HashScene(const std::string& contentDir, const std::string& sceneName) {
     const fs::path root(contentDir);
@@ -101,8 +121,9 @@ std::string HashScene(const std::string& contentDir, const std::string& sceneNam
     }
     const std::string scene = "scenes/" + sceneName + ".json";
 
-    // The scene and what it names, to the end of the chain; read once each.
-    std::map<std::string, std::string> named;
+    // The scene and what it names, to the end of the chain; read once each (unread: no bytes).
+    const NamedFiles files(root);
+    std::map<std::string, std::optional<std::string>> named;
     std::vector<std::string> queue{scene};
     while (!queue.empty()) {
         const std::string relative = queue.back();
@@ -110,12 +131,12 @@ std::string HashScene(const std::string& contentDir, const std::string& sceneNam
         if (named.contains(relative)) continue;
         std::string bytes;
         if (!ReadFile(root / relative, bytes)) {
-            named[relative] = {};
+            named[relative] = std::nullopt;
             continue;
         }
         std::vector<std::string> next;
         const nlohmann::json parsed = nlohmann::json::parse(bytes, nullptr, false);
-        if (!parsed.is_discarded()) CollectNames(parsed, root, next);
+        if (!parsed.is_discarded()) files.Collect(parsed, next);
         named[relative] = std::move(bytes);
         for (std::string& file : next)
             if (!named.contains(file)) queue.push_back(std::move(file));
@@ -136,11 +157,12 @@ std::string HashScene(const std::string& contentDir, const std::string& sceneNam
         std::string bytes;
         add(relative, ReadFile(root / relative, bytes) ? &bytes : nullptr);
     }
-    std::string sceneBytes;
-    add(scene, ReadFile(root / scene, sceneBytes) ? &sceneBytes : nullptr);
-    named.erase(scene);
+    const std::optional<std::string>& sceneBytes = named[scene];
+    add(scene, sceneBytes ? &*sceneBytes : nullptr);
+    const std::string unread;                   // a named file that would not read counts as empty
     for (const auto& [relative, bytes] : named) // a map: in path order
-        if (std::find(fixed.begin(), fixed.end(), relative) == fixed.end()) add(relative, &bytes);
+        if (relative != scene && std::find(fixed.begin(), fixed.end(), relative) == fixed.end())
+            add(relative, bytes ? &*bytes : &unread);
     return hash.Hex();
 }
 
