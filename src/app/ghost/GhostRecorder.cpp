@@ -19,12 +19,6 @@ namespace {
 
 using PMC = PlayerMainController;
 
-template <class E> std::string EnumName(E value) {
-    const EnumInfo* info = TypeRegistry::Global().FindEnum(std::type_index(typeid(E)));
-    const auto number = static_cast<int64_t>(value);
-    return info ? info->NameOf(number) : std::to_string(number);
-}
-
 // The rider's body and the template it was made from: the picker's model and its choice, else the
 // child "Model" of the default body.
 GameObject* BodyOf(const PMC& rider, std::string& bodyTemplate) {

@@ -35,12 +35,6 @@ double ShortestDouble(float value) {
     return shortest;
 }
 
-template <class E> std::string EnumName(E value) {
-    const EnumInfo* info = TypeRegistry::Global().FindEnum(std::type_index(typeid(E)));
-    const auto number = static_cast<int64_t>(value);
-    return info ? info->NameOf(number) : std::to_string(number);
-}
-
 Json Vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
 
 std::string PathOf(const GameObject& object) {
@@ -267,30 +261,26 @@ void SimTrace::WriteRider() {
     const PMC* rider = PMC::LatestInstance.Get();
     if (!rider) return;
     const Transform& t = rider->transform();
-    const glm::quat r = t.rotation();
-    Json line;
-    line["frame"] = frame_;
-    line["kind"] = "rider";
-    line["state"] = EnumName(rider->State());
-    line["pos"] = Vec(t.position());
-    line["vel"] = Vec(rider->Velocity());
-    line["rot"] = Json::array({r.x, r.y, r.z, r.w});
-    line["grounding"] = EnumName(rider->CurrentAxleGroundingState());
-    line["rail"] = rider->RailInReach();
-    Write(std::move(line));
+    WriteState("rider", EnumName(rider->State()), t.position(), rider->Velocity(), t.rotation(),
+               EnumName(rider->CurrentAxleGroundingState()), rider->RailInReach());
 }
 
 void SimTrace::WriteGhost(const GhostTrack& track, const GhostFrame& ghost) {
-    const glm::quat& r = ghost.rotation;
+    WriteState("ghost", track.StateName(ghost), ghost.position, ghost.velocity, ghost.rotation,
+               track.GroundingName(ghost), ghost.rail);
+}
+
+void SimTrace::WriteState(const char* kind, std::string state, const glm::vec3& position,
+                          const glm::vec3& velocity, const glm::quat& r, std::string grounding, bool rail) {
     Json line;
     line["frame"] = frame_;
-    line["kind"] = "ghost";
-    line["state"] = track.StateName(ghost);
-    line["pos"] = Vec(ghost.position);
-    line["vel"] = Vec(ghost.velocity);
+    line["kind"] = kind;
+    line["state"] = std::move(state);
+    line["pos"] = Vec(position);
+    line["vel"] = Vec(velocity);
     line["rot"] = Json::array({r.x, r.y, r.z, r.w});
-    line["grounding"] = track.GroundingName(ghost);
-    line["rail"] = ghost.rail;
+    line["grounding"] = std::move(grounding);
+    line["rail"] = rail;
     Write(std::move(line));
 }
 

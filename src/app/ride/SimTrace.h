@@ -7,6 +7,8 @@
 #include "engine/services/Log.h"
 #include "game/skater/RiderBinding.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -89,6 +91,9 @@ private:
     void Follow(PlayerMainController* rider);
     void StopFollowingStats();
     void WriteEvent(PlayerMainController* rider, const char* name, nlohmann::ordered_json args);
+    // One line of a rider's state ("rider" or "ghost"): the two kinds carry the same fields.
+    void WriteState(const char* kind, std::string state, const glm::vec3& position, const glm::vec3& velocity,
+                    const glm::quat& rotation, std::string grounding, bool rail);
     void SawLog(LogLevel level, std::string_view text);
     void SawSetting(std::string_view key);
 

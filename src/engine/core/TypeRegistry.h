@@ -106,6 +106,13 @@ private:
     std::map<std::type_index, EnumInfo> enums_;
 };
 
+// The registered name of an enum value ("A|B" for flags); the number for an unregistered enum.
+template <class E> std::string EnumName(E value) {
+    const EnumInfo* info = TypeRegistry::Global().FindEnum(std::type_index(typeid(E)));
+    const auto number = static_cast<int64_t>(value);
+    return info ? info->NameOf(number) : std::to_string(number);
+}
+
 // Calls `operation` on `component` with `arg`; logs an error and returns false when the type has no
 // such operation or the argument does not fit it.
 bool CallOperation(Component& component, std::string_view operation, const OperationArg& arg = {});
