@@ -48,9 +48,18 @@ public:
         int progressMax = 0;
 
         bool showsProgress() const { return !progressStatistic.empty(); }
-        std::string NameKey() const { return "achievement." + id + ".name"; }
-        std::string DescriptionKey() const { return "achievement." + id + ".description"; }
+        std::string NameKey() const { return NameKeyOf(id); }
+        std::string DescriptionKey() const { return DescriptionKeyOf(id); }
     };
+
+    // The locale keys of an achievement's texts, and a progress figure as it is shown ("37 / 100").
+    static std::string NameKeyOf(const std::string& id) { return "achievement." + id + ".name"; }
+    static std::string DescriptionKeyOf(const std::string& id) {
+        return "achievement." + id + ".description";
+    }
+    static std::string ProgressText(int current, int maximum) {
+        return std::to_string(current) + " / " + std::to_string(maximum);
+    }
 
     AchievementCatalog() = default;
     // As an engine service: reads the content's achievements.json.

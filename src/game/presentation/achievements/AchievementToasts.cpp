@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/presentation/achievements/AchievementCatalog.h"
 
 #include <algorithm>
 
@@ -55,16 +56,16 @@ AchievementToasts* AchievementToasts::Live() {
 }
 
 std::string AchievementToasts::NameOf(const std::string& id) {
-    std::string name = TextOf("achievement." + id + ".name");
+    std::string name = TextOf(AchievementCatalog::NameKeyOf(id));
     return name.empty() ? id : name;
 }
 
 std::string AchievementToasts::DescriptionOf(const std::string& id) {
-    return TextOf("achievement." + id + ".description");
+    return TextOf(AchievementCatalog::DescriptionKeyOf(id));
 }
 
 std::string AchievementToasts::CountText(int current, int maximum) {
-    return std::to_string(current) + " / " + std::to_string(maximum);
+    return AchievementCatalog::ProgressText(current, maximum);
 }
 
 void AchievementToasts::Awake() {

@@ -276,10 +276,8 @@ void AchievementsPage::Show() {
         if (GameObject* bar = row.bar.Get()) bar->SetActive(barShown);
         if (Text* count = row.count.Get()) {
             count->gameObject().SetActive(barShown);
-            char text[48];
-            std::snprintf(text, sizeof text, "%d / %d",
-                          static_cast<int>(std::min<float>(state.progress, a->progressMax)), a->progressMax);
-            count->text = text;
+            count->text = AchievementCatalog::ProgressText(
+                static_cast<int>(std::min<float>(state.progress, a->progressMax)), a->progressMax);
             count->color = lockedAccent;
         }
         if (UiImage* fill = row.barFill.Get()) {
