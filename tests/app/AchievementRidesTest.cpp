@@ -46,13 +46,7 @@ public:
                                            "--trace", trace, "--data-dir", Folder(data)},
                                           {}, log, std::chrono::seconds(60));
         EXPECT_EQ(code, 0) << test::ReadFile(log);
-        std::vector<Json> stats;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::parse(line);
-            if (j["kind"] == "stat") stats.push_back(std::move(j));
-        }
-        return stats;
+        return test::TraceLines(trace, "stat");
     }
 
     std::string Folder(const std::string& data) const { return (dir_ / data).string(); }

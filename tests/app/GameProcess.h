@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <chrono>
@@ -191,6 +192,17 @@ inline std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The lines of a trace file, parsed; only those of `kind` when one is given.
+inline std::vector<nlohmann::json> TraceLines(const std::string& path, const std::string& kind = {}) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (kind.empty() || j["kind"] == kind) lines.push_back(std::move(j));
+    }
+    return lines;
 }
 
 } // namespace kt::test

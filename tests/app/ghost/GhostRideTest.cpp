@@ -22,16 +22,6 @@ using test::RunProgram;
 const std::string kBinary = KICKTURN_BINARY;
 const std::string kContent = KICKTURN_CONTENT_DIR;
 
-std::vector<nlohmann::json> Lines(const std::string& path, const std::string& kind = {}) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(ReadFile(path));
-    for (std::string line; std::getline(in, line);) {
-        nlohmann::json j = nlohmann::json::parse(line);
-        if (kind.empty() || j["kind"] == kind) lines.push_back(std::move(j));
-    }
-    return lines;
-}
-
 class GhostRide : public ::testing::Test {
 public:
     void SetUp() override {
@@ -66,8 +56,8 @@ TEST_F(GhostRide, AGhostReplaysItsRideFrameByFrame) {
         const std::string alone = Sim(script, {}, std::string(name) + "-alone");
         const std::string ghosted = Sim(script, {"--ghost", script}, std::string(name) + "-ghost");
 
-        const auto riders = Lines(alone, "rider");
-        const auto ghosts = Lines(ghosted, "ghost");
+        const auto riders = test::TraceLines(alone, "rider");
+        const auto ghosts = test::TraceLines(ghosted, "ghost");
         ASSERT_GT(riders.size(), 100u);
         ASSERT_EQ(ghosts.size(), riders.size());
         for (size_t i = 0; i < riders.size(); ++i) {
@@ -77,7 +67,7 @@ TEST_F(GhostRide, AGhostReplaysItsRideFrameByFrame) {
         }
         // A ghost line follows its frame's rider line; nothing else changes.
         std::vector<nlohmann::json> rest;
-        const auto all = Lines(ghosted);
+        const auto all = test::TraceLines(ghosted);
         for (size_t i = 0; i < all.size(); ++i) {
             if (all[i]["kind"] != "ghost") {
                 rest.push_back(all[i]);
@@ -87,7 +77,7 @@ TEST_F(GhostRide, AGhostReplaysItsRideFrameByFrame) {
             EXPECT_EQ(all[i - 1]["kind"], "rider");
             EXPECT_EQ(all[i - 1]["frame"], all[i]["frame"]);
         }
-        EXPECT_EQ(rest, Lines(alone));
+        EXPECT_EQ(rest, test::TraceLines(alone));
     }
 }
 
@@ -134,10 +124,10 @@ TEST_F(GhostRide, ALevelRidesWithItsBestRunUnlessTurnedOffOrStale) {
         const std::string riderPath = Path(std::string("rider-") + c.name + ".json");
         std::ofstream(riderPath) << rider.dump();
         const std::string trace = Sim(riderPath, {"--data-dir", data.string()}, c.name);
-        EXPECT_EQ(!Lines(trace, "ghost").empty(), c.ghost);
+        EXPECT_EQ(!test::TraceLines(trace, "ghost").empty(), c.ghost);
         if (c.warning) {
             bool said = false;
-            for (const auto& line : Lines(trace, "log"))
+            for (const auto& line : test::TraceLines(trace, "log"))
                 said |= line["level"] == "warning" &&
                         line["text"].get<std::string>().find(c.warning) != std::string::npos;
             EXPECT_TRUE(said) << ReadFile(trace);
@@ -165,7 +155,8 @@ TEST_F(GhostRide, TheSwitchHidesTheLevelsGhostAtOnce) {
     std::ofstream(Path("switch.json")) << rider.dump();
     std::vector<long long> ghostFrames, switched;
     long long frames = 0;
-    for (const auto& line : Lines(Sim(Path("switch.json"), {"--data-dir", data.string()}, "switch"))) {
+    for (const auto& line :
+         test::TraceLines(Sim(Path("switch.json"), {"--data-dir", data.string()}, "switch"))) {
         if (line["kind"] == "rider") ++frames;
         if (line["kind"] == "ghost") ghostFrames.push_back(line["frame"]);
         if (line["kind"] == "setting" && line["key"] == "Ghosts") switched.push_back(line["frame"]);
@@ -183,7 +174,7 @@ TEST_F(GhostRide, TheSwitchHidesTheLevelsGhostAtOnce) {
     rider["settings"] = {{"Ghosts", 0}};
     std::ofstream(Path("off.json")) << rider.dump();
     const std::string trace = Sim(Path("off.json"), {"--data-dir", Path("data-off"), "--ghost", ride}, "off");
-    EXPECT_EQ(Lines(trace, "ghost").size(), static_cast<size_t>(frames));
+    EXPECT_EQ(test::TraceLines(trace, "ghost").size(), static_cast<size_t>(frames));
 }
 
 TEST_F(GhostRide, ABadGhostScriptIsRefusedBeforeTheRide) {
@@ -204,9 +195,9 @@ TEST_F(GhostRide, OnlyTheGameProgramRidesGhosts) {
     const fs::path data = Path("data");
     test::KeepAsBest(ride, data, "Park");
     ASSERT_EQ(RunSim(SimOptions{"Park", ride, Path("in.jsonl"), data.string()}), 0);
-    EXPECT_TRUE(Lines(Path("in.jsonl"), "ghost").empty());
+    EXPECT_TRUE(test::TraceLines(Path("in.jsonl"), "ghost").empty());
     bool said = false;
-    for (const auto& line : Lines(Path("in.jsonl"), "log"))
+    for (const auto& line : test::TraceLines(Path("in.jsonl"), "log"))
         said |= line["text"].get<std::string>().find("no game program") != std::string::npos;
     EXPECT_TRUE(said);
 }

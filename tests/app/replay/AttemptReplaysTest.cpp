@@ -1,5 +1,6 @@
 // Attempts at a level kept by the runner, played again alone, and a replays folder that cannot be
 // written.
+#include "app/GameProcess.h"
 #include "app/ride/TempDir.h"
 #include "app/sim/SimRunner.h"
 #include "engine/services/SettingsStore.h"
@@ -19,13 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string kScripts = std::string(KICKTURN_CONTENT_DIR) + "/scripts/";
 
-std::vector<nlohmann::json> ReadTrace(const fs::path& path) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
+std::vector<nlohmann::json> ReadTrace(const fs::path& path) { return test::TraceLines(path.string()); }
 
 // The rider lines after `afterFrame`, without their frame numbers.
 std::vector<nlohmann::json> RiderLines(const std::vector<nlohmann::json>& trace, long long afterFrame) {
