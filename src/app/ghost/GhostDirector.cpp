@@ -93,15 +93,15 @@ void GhostDirector::SceneLoaded(const std::string& name) {
     puppet->levelStart = Time::frameTime();
     puppet->followsSetting = script != options_.ghost; // asked for by name: shown whatever the switch says
     puppet_ = puppet;
-    if (options_.wait) Deliver(true);
+    if (options_.wait) Deliver();
 }
 
 void GhostDirector::Poll() {
-    if (current_ && !delivered_ && (options_.wait || current_->ready())) Deliver(true);
+    if (current_ && !delivered_ && (options_.wait || current_->ready())) Deliver();
 }
 
-void GhostDirector::Deliver(bool wait) {
-    if (!current_ || delivered_ || (!wait && !current_->ready())) return;
+void GhostDirector::Deliver() {
+    if (!current_ || delivered_) return;
     delivered_ = true;
     const auto& result = current_->Wait();
     GhostPuppet* puppet = puppet_.Get();

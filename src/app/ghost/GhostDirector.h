@@ -55,7 +55,8 @@ public:
 private:
     void SceneLoaded(const std::string& name);
     std::string ScriptFor(const std::string& name) const;
-    void Deliver(bool wait);
+    // Hands the current run's track to the puppet, waiting for the run if it is still going.
+    void Deliver();
 
     Options options_;
     ListenerId sceneLoaded_ = 0;
