@@ -217,7 +217,7 @@ RideOptions RideOptionsOf(const GameOptions& options) {
 
 // Where the player's replays are kept: replays/ in the data folder.
 std::string ReplaysFolder(const GameOptions& options) {
-    return (std::filesystem::path(options.dataDir.empty() ? UserDataDir() : options.dataDir) / "replays")
+    return (std::filesystem::path(options.dataDir.empty() ? UserDataDir() : options.dataDir) / kReplaysFolder)
         .string();
 }
 

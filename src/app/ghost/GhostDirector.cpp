@@ -10,6 +10,7 @@
 #include "game/flow/GhostSetting.h"
 #include "game/presentation/ghost/GhostPuppet.h"
 #include "game/presentation/ghost/GhostTrack.h"
+#include "game/replay/ReplayLibrary.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +61,7 @@ void GhostDirector::Detach() {
 std::string GhostDirector::ScriptFor(const std::string& name) const {
     if (!options_.ghost.empty() && name == ghostScene_) return options_.ghost;
     if (options_.dataDir.empty() || !GhostSetting::Enabled(Engine::Current().settings())) return {};
-    const fs::path best = fs::path(options_.dataDir) / "replays" / name / "best.json";
+    const fs::path best = fs::path(options_.dataDir) / kReplaysFolder / name / kBestReplayFile;
     std::error_code error;
     if (!fs::is_regular_file(best, error)) return {};
     std::ifstream in(best);

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Random.h"
 #include "game/flow/CheckLC.h"
+#include "game/replay/ReplayLibrary.h"
 #include "game/skater/PlayerMainController.h"
 #include "game/ui/PageAnimHandler.h"
 
@@ -40,7 +41,7 @@ void AttemptReplays::StopListening() {
 
 void AttemptReplays::BeforeLoad(RideLoop& ride) {
     ride_ = &ride;
-    store_ = std::make_unique<ReplayStore>((std::filesystem::path(ride.dataDir()) / "replays").string());
+    store_ = std::make_unique<ReplayStore>((std::filesystem::path(ride.dataDir()) / kReplaysFolder).string());
     listening_ = SceneManager::sceneLoaded().AddListener(
         [this](std::string name, int buildIndex) { OnSceneLoaded(name, buildIndex); });
 }

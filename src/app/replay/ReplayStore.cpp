@@ -1,5 +1,7 @@
 #include "app/replay/ReplayStore.h"
 
+#include "game/replay/ReplayLibrary.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,31 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kBest = "best.json";
-
-// The number of "attempt-000042.json"; nullopt for any other name.
-std::optional<long long> AttemptNumber(const std::string& name) {
-    constexpr std::string_view prefix = "attempt-", suffix = ".json";
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
-        return std::nullopt;
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 18)
-        return std::nullopt;
-    return std::stoll(digits);
-}
-
-std::string AttemptName(long long number) {
-    char name[40];
-    std::snprintf(name, sizeof name, "attempt-%06lld.json", number);
-    return name;
-}
-
 // The attempt files of a folder by number, oldest first.
 std::vector<std::pair<long long, fs::path>> Attempts(const fs::path& dir) {
     std::vector<std::pair<long long, fs::path>> attempts;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(dir, error))
-        if (auto number = AttemptNumber(entry.path().filename().string()))
+        if (auto number = AttemptNumberOf(entry.path().filename().string()))
             attempts.emplace_back(*number, entry.path());
     std::sort(attempts.begin(), attempts.end());
     return attempts;
@@ -138,7 +121,7 @@ void ReplayStore::Write(KeptAttempt& attempt) {
     fs::create_directories(dir, made);
     if (made) return Lose("cannot make " + dir.string(), made.value());
 
-    const fs::path bestPath = dir / kBest;
+    const fs::path bestPath = dir / kBestReplayFile;
     const nlohmann::json best = ReadJson(bestPath);
     const nlohmann::json* bestReplay = ReplayOf(best);
     const std::vector<std::pair<long long, fs::path>> before = Attempts(dir);
@@ -160,7 +143,7 @@ void ReplayStore::Write(KeptAttempt& attempt) {
     // The recording's text is an object whose first key is "settings": the stamp goes before it.
     const std::string text = "{\"replay\": " + replay.dump() + ",\n " + attempt.input.ToText().substr(1);
 
-    const fs::path path = dir / AttemptName(number);
+    const fs::path path = dir / AttemptFileName(number);
     if (int error = WriteReplaced(path, text); error != 0)
         return Lose("cannot write " + path.string(), error);
 

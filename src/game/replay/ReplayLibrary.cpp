@@ -5,9 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 namespace kt {
 
@@ -43,6 +44,22 @@ bool ReadEntry(const fs::path& path, const std::string& scene, ReplayEntry& entr
 
 } // namespace
 
+std::string AttemptFileName(long long number) {
+    char name[40];
+    std::snprintf(name, sizeof name, "attempt-%06lld.json", number);
+    return name;
+}
+
+std::optional<long long> AttemptNumberOf(const std::string& name) {
+    constexpr std::string_view prefix = "attempt-", suffix = ".json";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return std::nullopt;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 18)
+        return std::nullopt;
+    return std::stoll(digits);
+}
+
 std::vector<ReplayEntry>
 ListReplays(const std::string& folder, const std::string& scene,
             const std::function<bool(const std::string&, const std::string&)>& isStale) {
@@ -50,16 +67,16 @@ ListReplays(const std::string& folder, const std::string& scene,
     std::error_code error;
     const fs::path dir = fs::path(folder) / scene;
     if (!fs::is_directory(dir, error)) return entries;
-    static const std::regex attemptName(R"(attempt-(\d+)\.json)");
     for (const fs::directory_entry& file : fs::directory_iterator(dir, error)) {
         const std::string name = file.path().filename().string();
-        const bool best = name == "best.json";
-        if (!best && !std::regex_match(name, attemptName)) continue;
+        const bool best = name == kBestReplayFile;
+        const std::optional<long long> number = AttemptNumberOf(name);
+        if (!best && !number) continue;
         ReplayEntry entry;
         if (!ReadEntry(file.path(), scene, entry)) continue;
         entry.best = best;
         // The file's counter orders the attempts, whatever the file says of itself.
-        if (!best) entry.attempt = std::stoi(name.substr(8));
+        if (!best) entry.attempt = static_cast<int>(*number);
         if (isStale) entry.stale = isStale(entry.path, scene);
         entries.push_back(std::move(entry));
     }

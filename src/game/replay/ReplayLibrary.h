@@ -8,10 +8,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kt {
+
+// The data folder's folder of replays, one folder per scene inside.
+inline constexpr const char* kReplaysFolder = "replays";
+// The folder's file names: the best run's, and an attempt's by its number ("attempt-000042.json").
+inline constexpr const char* kBestReplayFile = "best.json";
+std::string AttemptFileName(long long number);
+// The number of an attempt file's name; none for any other name.
+std::optional<long long> AttemptNumberOf(const std::string& fileName);
 
 struct ReplayEntry {
     std::string path;
