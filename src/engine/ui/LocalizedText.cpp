@@ -16,6 +16,15 @@ Localization& CurrentLocalization() {
     return localization;
 }
 
+void LanguageFollower::Follow(std::function<void()> changed) {
+    if (subscription_ == 0) subscription_ = CurrentLocalization().Subscribe(std::move(changed));
+}
+
+void LanguageFollower::Stop() {
+    if (subscription_ != 0) CurrentLocalization().Unsubscribe(subscription_);
+    subscription_ = 0;
+}
+
 void LocalizedText::SetKey(std::string value) {
     key = std::move(value);
     Refresh();
@@ -28,14 +37,11 @@ void LocalizedText::Refresh() {
 }
 
 void LocalizedText::OnEnable() {
-    if (subscription_ == 0) subscription_ = CurrentLocalization().Subscribe([this] { Refresh(); });
+    language_.Follow([this] { Refresh(); });
     Refresh();
 }
 
-void LocalizedText::OnDisable() {
-    if (subscription_ != 0) CurrentLocalization().Unsubscribe(subscription_);
-    subscription_ = 0;
-}
+void LocalizedText::OnDisable() { language_.Stop(); }
 
 KT_COMPONENT(LocalizedText) {
     t.Field("key", &LocalizedText::key);

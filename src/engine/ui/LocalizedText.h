@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kt {
@@ -17,6 +18,17 @@ class Text;
 
 // The engine's localisation, with the tables of content/locales read on first use.
 Localization& CurrentLocalization();
+
+// Hears every change of the current language while it follows: a component that shows texts calls
+// Follow in OnEnable and Stop in OnDisable. Following again while following changes nothing.
+class LanguageFollower {
+public:
+    void Follow(std::function<void()> changed);
+    void Stop();
+
+private:
+    uint64_t subscription_ = 0;
+};
 
 class LocalizedText final : public Component {
 public:
@@ -32,7 +44,7 @@ public:
     void OnDisable() override;
 
 private:
-    uint64_t subscription_ = 0;
+    LanguageFollower language_;
 };
 
 } // namespace kt

@@ -9,14 +9,11 @@
 namespace kt {
 
 void CameraPresetButton::OnEnable() {
-    if (subscription_ == 0) subscription_ = CurrentLocalization().Subscribe([this] { UpdateLabel(); });
+    language_.Follow([this] { UpdateLabel(); });
     UpdateLabel();
 }
 
-void CameraPresetButton::OnDisable() {
-    if (subscription_ != 0) CurrentLocalization().Unsubscribe(subscription_);
-    subscription_ = 0;
-}
+void CameraPresetButton::OnDisable() { language_.Stop(); }
 
 void CameraPresetButton::Apply() {
     const int next = (static_cast<int>(CameraSettings::StoredPreset()) + 1) % CameraSettings::kPresetCount;

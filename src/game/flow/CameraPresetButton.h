@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/LocalizedText.h"
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ public:
     void UpdateLabel();
 
 private:
-    uint64_t subscription_ = 0;
+    LanguageFollower language_;
 };
 
 } // namespace kt

@@ -15,14 +15,11 @@
 namespace kt {
 
 void FrameRateCapButton::OnEnable() {
-    if (subscription_ == 0) subscription_ = CurrentLocalization().Subscribe([this] { UpdateLabel(); });
+    language_.Follow([this] { UpdateLabel(); });
     UpdateLabel();
 }
 
-void FrameRateCapButton::OnDisable() {
-    if (subscription_ != 0) CurrentLocalization().Unsubscribe(subscription_);
-    subscription_ = 0;
-}
+void FrameRateCapButton::OnDisable() { language_.Stop(); }
 
 void FrameRateCapButton::Apply() {
     const auto& caps = StoredSettings::kFrameRateCaps;

@@ -18,14 +18,11 @@ void LanguageButton::OnEnable() {
     const auto it =
         std::find(allLanguageCodes.begin(), allLanguageCodes.end(), localization.currentLanguage());
     index = static_cast<int>(it - allLanguageCodes.begin());
-    if (subscription_ == 0) subscription_ = localization.Subscribe([this] { ShowName(); });
+    language_.Follow([this] { ShowName(); });
     ShowName();
 }
 
-void LanguageButton::OnDisable() {
-    if (subscription_ != 0) CurrentLocalization().Unsubscribe(subscription_);
-    subscription_ = 0;
-}
+void LanguageButton::OnDisable() { language_.Stop(); }
 
 void LanguageButton::Apply() {
     if (allLanguageCodes.empty()) return;

@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/LocalizedText.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +36,7 @@ public:
 
 private:
     void ShowName();
-    uint64_t subscription_ = 0;
+    LanguageFollower language_;
 };
 
 } // namespace kt

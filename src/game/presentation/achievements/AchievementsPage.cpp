@@ -185,17 +185,14 @@ void AchievementsPage::Build() {
 void AchievementsPage::OnEnable() {
     Build();
     Ref<AchievementsPage> self(this);
-    languageSubscription_ = CurrentLocalization().Subscribe([self] {
+    language_.Follow([self] {
         if (AchievementsPage* page = self.Get()) page->Show();
     });
     Show();
     Refresh();
 }
 
-void AchievementsPage::OnDisable() {
-    if (languageSubscription_) CurrentLocalization().Unsubscribe(languageSubscription_);
-    languageSubscription_ = 0;
-}
+void AchievementsPage::OnDisable() { language_.Stop(); }
 
 void AchievementsPage::Refresh() {
     UserStats* stats = Client();

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
+#include "engine/ui/LocalizedText.h"
 
 #include <cstdint>
 #include <map>
@@ -87,7 +88,7 @@ private:
     bool hasBest_ = false;
     bool received_ = false;
     bool built_ = false;
-    uint64_t languageSubscription_ = 0;
+    LanguageFollower language_;
 };
 
 } // namespace kt

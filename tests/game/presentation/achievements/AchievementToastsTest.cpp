@@ -122,9 +122,10 @@ TEST_F(Toasts, RunOnRealTimeOneAtATimeAndTakeNoPointer) {
     engine_.Service<UiSystem>().LayoutNow();
     const glm::vec2 centre = toasts->toast->screenCenter();
     EXPECT_TRUE(centre.x > 0 && centre.y > 0 && centre.x < 640 && centre.y < 360) << "top-left quarter";
-    if (Graphic* hit = engine_.Service<UiSystem>().Raycast(centre))
+    if (Graphic* hit = engine_.Service<UiSystem>().Raycast(centre)) {
         for (const Transform* t = &hit->gameObject().transform(); t; t = t->parent())
             EXPECT_NE(&t->gameObject(), &toasts->gameObject()) << "a toast took the pointer";
+    }
 
     Seconds(toasts->showSeconds + toasts->slideOutSeconds);
     EXPECT_EQ(toasts->showing(), "SLIDE_18");
