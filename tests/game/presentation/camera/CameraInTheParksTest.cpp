@@ -16,6 +16,7 @@
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -177,9 +178,11 @@ TEST(CameraInTheParks, BigLandingsKeepTheRiderInViewFromAboveTheRamps) {
     }
 }
 
-// A drop-in and 5 s of rolling straight on (the runner's format).
+// A drop-in and 5 s of rolling straight on (the runner's format), in a file of this test process's own:
+// the tests that ride it run side by side.
 std::string RollOnScript() {
-    const std::string script = testing::TempDir() + "/camera_along_the_pipe.json";
+    const std::string script =
+        testing::TempDir() + "/camera_along_the_pipe_" + std::to_string(::getpid()) + ".json";
     std::FILE* f = std::fopen(script.c_str(), "w");
     EXPECT_NE(f, nullptr);
     if (!f) return script;
@@ -218,8 +221,8 @@ std::string WithCameraSettings(const std::string& script, int preset, int fovDeg
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(in);
     json["settings"][CameraSettings::kPresetKey] = preset;
     if (fovDegrees != 0) json["settings"][CameraSettings::kFovKey] = fovDegrees;
-    const std::string path = testing::TempDir() + "/camera_" + std::to_string(preset) + "_" +
-                             std::to_string(fovDegrees) + "_" +
+    const std::string path = testing::TempDir() + "/camera_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(preset) + "_" + std::to_string(fovDegrees) + "_" +
                              std::to_string(std::hash<std::string>{}(script)) + ".json";
     std::ofstream(path) << json.dump();
     return path;
